@@ -45,6 +45,21 @@ RefPtr<NSDictionary> sampleDictionary()
     return d;
 }
 
+// A 2 x 1 GIF89a with a four-colour table, a comment and, when asked, a
+// graphic control extension that makes index 2 transparent.
+QByteArray smallGif(bool transparent)
+{
+    QByteArray gif("GIF89a");
+    gif += QByteArray("\x02\x00\x01\x00\x81\x00\x00", 7);
+    gif += QByteArray("\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00\xff", 12);
+    gif += QByteArray("\x21\xfe\x02hi\x00", 6);
+    if (transparent)
+        gif += QByteArray("\x21\xf9\x04\x01\x00\x00\x02\x00", 8);
+    gif += QByteArray("\x2c\x00\x00\x00\x00\x02\x00\x01\x00\x00", 10);
+    gif += QByteArray("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +90,9 @@ int main(int argc, char** argv)
     save(corpus + "/text_codecs", "setting.xml",
          "<setting name=\"a\">12.5</setting><setting><color r=\"1\" g=\"0\" b=\"0.5\" a=\"1\"/></setting>"
          "<setting><font name=\"Arial\" size=\"9\" weight=\"bold\"/></setting>");
+
+    save(corpus + "/gif_scan", "transparent.gif", smallGif(true));
+    save(corpus + "/gif_scan", "opaque.gif", smallGif(false));
 
     const QString package = corpus + "/../package-seed";
     save(package, "ComicData.pac", "<?xml version=\"1.0\"?><comic/>");
