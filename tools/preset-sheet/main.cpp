@@ -1,0 +1,85 @@
+// Runs every filter preset over one photograph and lays the results out on one
+// sheet, the unfiltered picture first, each tile named below, so the whole
+// set of looks can be judged at once. The photograph is reduced to the tile
+// size before filtering, as the program filters a picture for the size it is
+// shown at.
+//
+//     panelora-preset-sheet PHOTO OUT.png [TILE-WIDTH]
+
+#include "PaneloraFilter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr int kLabelHeight = 18;
+constexpr int kSpacing = 10;
+
+struct Tile
+{
+    QString caption;
+    QImage picture;
+};
+
+QList<Tile> presetTiles(const QImage& photo)
+{
+    QList<Tile> tiles{{QStringLiteral("(unfiltered)"), photo}};
+    for (const QString& name : presetNames())
+        tiles.append(Tile{name, applyPreset(name, photo, false, false, 0)});
+    return tiles;
+}
+
+QImage sheetOf(const QList<Tile>& tiles, QSize tile)
+{
+    const int rows = (int(tiles.size()) + kColumns - 1) / kColumns;
+    const int cellWidth = tile.width() + kSpacing;
+    const int cellHeight = tile.height() + kLabelHeight + kSpacing;
+    QImage sheet(kSpacing + kColumns * cellWidth, kSpacing + rows * cellHeight, QImage::Format_RGB32);
+    sheet.fill(QColor(96, 100, 108));
+    QPainter painter(&sheet);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int index = 0; index < tiles.size(); ++index) {
+        const int x = kSpacing + (index % kColumns) * cellWidth;
+        const int y = kSpacing + (index / kColumns) * cellHeight;
+        painter.drawImage(x, y, tiles[index].picture);
+        painter.drawText(QRect(x, y + tile.height() + 2, tile.width(), kLabelHeight), Qt::AlignHCenter | Qt::AlignTop,
+                         tiles[index].caption);
+    }
+    painter.end();
+    return sheet;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: panelora-preset-sheet PHOTO OUT.png [TILE-WIDTH]\n");
+        return 2;
+    }
+    const int tileWidth = argc > 3 ? std::clamp(std::atoi(argv[3]), 32, 2000) : 320;
+    QImage photo(QString::fromLocal8Bit(argv[1]));
+    if (photo.isNull()) {
+        std::fprintf(stderr, "panelora-preset-sheet: %s: cannot read the picture\n", argv[1]);
+        return 1;
+    }
+    photo = photo.scaledToWidth(tileWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+    if (!sheetOf(presetTiles(photo), photo.size()).save(QString::fromLocal8Bit(argv[2]))) {
+        std::fprintf(stderr, "panelora-preset-sheet: %s: cannot write\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
