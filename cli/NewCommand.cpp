@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -131,18 +130,19 @@ int makeNewComic(const Cli::Arguments& arguments)
     checkUsage(arguments);
     const QString output = arguments.positional[0];
     const int pageCount = arguments.intValue(kPages, 1, 1, kMaxPages);
-    const std::optional<Grid> grid = arguments.has(kGrid) ? std::optional<Grid>(gridOption(arguments)) : std::nullopt;
+    const bool gridded = arguments.has(kGrid);
+    const Grid grid = gridded ? gridOption(arguments) : Grid{};
 
     initializeResources();
     const RefPtr<NSDictionary> pageTemplate =
         arguments.has(kTemplate) ? templateFile(arguments.value(kTemplate)) : RefPtr<NSDictionary>();
     Cli::ComicPointer comic = comicFor(arguments);
     const Size content = comic->contentSize();
-    if (grid) {
-        const QString problem = GridPage::problem(content, grid->rows, grid->columns, grid->gutter);
+    if (gridded) {
+        const QString problem = GridPage::problem(content, grid.rows, grid.columns, grid.gutter);
         if (!problem.isEmpty())
             throw Cli::UsageError{QStringLiteral("\"--grid %1\" with gutter %2 on a content area of %3 x %4: %5")
-                                      .arg(arguments.value(kGrid), NumberText::formatG(grid->gutter),
+                                      .arg(arguments.value(kGrid), NumberText::formatG(grid.gutter),
                                            NumberText::formatG(content.width), NumberText::formatG(content.height),
                                            problem)};
     }
@@ -150,7 +150,7 @@ int makeNewComic(const Cli::Arguments& arguments)
     PageRenderer renderer(*comic);
     for (int index = 0; index < pageCount; ++index) {
         CSPage* page = pageTemplate ? PageTemplates::pageFromTemplate(content, *pageTemplate)
-                       : grid       ? GridPage::gridPage(content, grid->rows, grid->columns, grid->gutter)
+                       : gridded    ? GridPage::gridPage(content, grid.rows, grid.columns, grid.gutter)
                                     : new CSPage(content);
         comic->addPage(page);
         renderer.updateThumbnail(index);

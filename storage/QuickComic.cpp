@@ -4,6 +4,7 @@
 #include "CSComic.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
+#include "DocumentPackage.h"
 #include "NSDictionary.h"
 #include "PAImage.h"
 #include "PageTemplates.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -138,9 +140,24 @@ CSCell* panelForPicture(const CSPage& page, const std::vector<CSCell*>& panels, 
     return nullptr;
 }
 
+// The file's own name, made storable: the files of one folder have names of
+// their own, and the name is the same on every run, where one made from a
+// counter and the clock would make every run's comic data differ.
+QString pictureNameFor(const CSComic& comic, const QString& path)
+{
+    const QString wanted = DocumentPackage::storablePictureName(QFileInfo(path).fileName(), {});
+    if (!comic.pictureNamed(wanted))
+        return wanted;
+    QSet<QString> taken;
+    for (const auto& [name, picture] : comic.pictures())
+        taken.insert(name);
+    return DocumentPackage::storablePictureName(wanted, taken);
+}
+
 bool placePicture(CSComic& comic, CSCell& panel, const QString& path)
 {
     RefPtr<PAImage> picture(new PAImage(path, true));
+    picture->setCacheName(pictureNameFor(comic, path));
     if (!PAImage::ok(picture->reload()) || !picture->isLoaded())
         return false;
     auto* element = new CSImageElement(panel.rotatedBounds());

@@ -105,8 +105,9 @@ public:
     // page goes into the panel whose order number is k, else into the k-th
     // panel; a picture that cannot be decoded leaves its panel empty and is
     // reported to the progress. Each picture joins the comic's picture table
-    // with its file to be copied as it is, and its decoded pixels are
-    // released once it is placed. Returns false when the progress reports a
+    // under its file's name (made storable and unique in the table) with its
+    // file to be copied as it is, and its decoded pixels are released once it
+    // is placed. Returns false when the progress reports a
     // cancel (the pages built so far stay in the comic).
     static bool fillComic(CSComic& comic, const QuickComicPlan& plan, const QStringList& pictures,
                           QuickComicProgress* progress = nullptr, const PageThumbnailMaker& makeThumbnail = {});
