@@ -14,6 +14,7 @@ namespace Cli {
 
 namespace {
 
+const QString kStylesheet = QStringLiteral("stylesheet");
 const QString kLandscape = QStringLiteral("landscape");
 const QString kPortrait = QStringLiteral("portrait");
 
@@ -55,7 +56,7 @@ Option portraitOption()
 
 Option stylesheetOption()
 {
-    return Option{QStringLiteral("stylesheet"), QStringLiteral("NAME"),
+    return Option{kStylesheet, QStringLiteral("NAME"),
                   QStringLiteral("\"Default\", \"Built-in: NAME\", a stylesheet of your own, or a .comicstl file")};
 }
 
@@ -89,11 +90,14 @@ RefPtr<NSDictionary> pageTypeNamed(const QString& text)
     return RefPtr<NSDictionary>(pageTypes.types()[chooseNamed(entries, text, QStringLiteral("page type"))]);
 }
 
-CSStylesheet* stylesheetNamed(const QString& text)
+CSStylesheet* stylesheetChosen(const Arguments& arguments)
 {
+    const QList<StylesheetChoice> choices = StylesheetChoices::list();
+    if (!arguments.has(kStylesheet))
+        return StylesheetChoices::stylesheetOf(choices.front());
+    const QString text = arguments.value(kStylesheet);
     if (namesStylesheetFile(text))
         return stylesheetFromFile(text);
-    const QList<StylesheetChoice> choices = StylesheetChoices::list();
     QList<NamedEntry> entries;
     for (const StylesheetChoice& choice : choices)
         entries.append({choice.label, choice.name});

@@ -30,10 +30,11 @@ bool orientationChosen(const Arguments& arguments, bool fallback);
 
 // The page type the text names (see chooseNamed), else a DataError.
 RefPtr<NSDictionary> pageTypeNamed(const QString& text);
-// A new stylesheet: a label of the stylesheet list ("Default", "Built-in:
-// NAME", a user's NAME), a plain name naming only one, or a ".comicstl"
-// file; a DataError otherwise.
-CSStylesheet* stylesheetNamed(const QString& text);
+// A new stylesheet for "--stylesheet": a label of the stylesheet list
+// ("Default", "Built-in: NAME", a user's NAME), a plain name naming only
+// one, or a ".comicstl" file; a DataError otherwise. Without the option, the
+// built-in default values.
+CSStylesheet* stylesheetChosen(const Arguments& arguments);
 
 // Saves the comic as a new document at path, through a temporary file.
 void saveNewDocument(ComicPointer comic, const QString& path);

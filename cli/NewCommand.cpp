@@ -29,7 +29,6 @@ const QString kPages = QStringLiteral("pages");
 const QString kTemplate = QStringLiteral("template");
 const QString kGrid = QStringLiteral("grid");
 const QString kGutter = QStringLiteral("gutter");
-const QString kStylesheet = QStringLiteral("stylesheet");
 
 struct Grid
 {
@@ -102,12 +101,12 @@ Cli::ComicPointer comicFor(const Cli::Arguments& arguments)
     if (arguments.has(kSize)) {
         const Size paper = paperSizeOption(arguments.value(kSize));
         const bool portrait = Cli::orientationChosen(arguments, paper.height > paper.width);
-        CSStylesheet* stylesheet = Cli::stylesheetNamed(arguments.value(kStylesheet, QStringLiteral("Default")));
+        CSStylesheet* stylesheet = Cli::stylesheetChosen(arguments);
         return Cli::ComicPointer(NewComic::withPaperSize(paper, portrait, stylesheet));
     }
     const RefPtr<NSDictionary> pageType = Cli::pageTypeNamed(arguments.value(kPageType, Cli::defaultPageTypeName()));
     const bool portrait = Cli::orientationChosen(arguments, PageTypes::startsPortrait(*pageType));
-    CSStylesheet* stylesheet = Cli::stylesheetNamed(arguments.value(kStylesheet, QStringLiteral("Default")));
+    CSStylesheet* stylesheet = Cli::stylesheetChosen(arguments);
     return Cli::ComicPointer(NewComic::withPageType(*pageType, portrait, stylesheet));
 }
 

@@ -99,7 +99,7 @@ int makeQuickComic(const Cli::Arguments& arguments)
         throw Cli::DataError{group.label(), plan.problem};
 
     const bool portrait = Cli::orientationChosen(arguments, PageTypes::startsPortrait(*pageType));
-    CSStylesheet* stylesheet = Cli::stylesheetNamed(arguments.value(QStringLiteral("stylesheet"), QStringLiteral("Default")));
+    CSStylesheet* stylesheet = Cli::stylesheetChosen(arguments);
     Cli::ComicPointer comic(NewComic::withPageType(*pageType, portrait, stylesheet));
     PageRenderer renderer(*comic);
     WarningProgress progress;

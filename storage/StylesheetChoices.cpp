@@ -17,8 +17,7 @@ void addFolder(QList<StylesheetChoice>& choices, const QString& folder, bool bui
 
 QList<StylesheetChoice> StylesheetChoices::list()
 {
-    const QString defaultLabel = localizedString(QStringLiteral("Default"));
-    QList<StylesheetChoice> choices{{defaultLabel, defaultLabel, QString()}};
+    QList<StylesheetChoice> choices{{localizedString(QStringLiteral("Default")), QStringLiteral("Default"), QString()}};
     addFolder(choices, CSStylesheet::builtInStylesheetFolder(), true);
     addFolder(choices, CSStylesheet::userStylesheetFolder(), false);
     return choices;

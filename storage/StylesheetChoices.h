@@ -11,7 +11,8 @@ struct StylesheetChoice
     // As the lists show it: the localised "Default", "Built-in: NAME" (the
     // localised "BuiltIn" label) for a built-in file, NAME for the user's.
     QString label;
-    // The name without a label: "Default" or the file's name without ".comicstl".
+    // The name without a label: "Default" (in every language) or the file's
+    // name without ".comicstl".
     QString name;
     // The file; empty for the built-in default values.
     QString path;
@@ -23,6 +24,7 @@ struct StylesheetChoice
 class StylesheetChoices
 {
 public:
+    // The built-in default values come first.
     static QList<StylesheetChoice> list();
 
     // A new stylesheet for the choice with a value for every key a comic's

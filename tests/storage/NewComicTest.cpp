@@ -161,6 +161,7 @@ TEST(StylesheetChoices, DefaultThenBuiltInThenTheUsersEachReadable)
                                    builtIn + QStringLiteral("Oxlen-noir"), builtIn + QStringLiteral("Oxlen-pop"),
                                    QStringLiteral("Broken"), QStringLiteral("Mine")}));
     EXPECT_TRUE(choices[0].path.isEmpty());
+    EXPECT_EQ(choices[0].name, QStringLiteral("Default"));
     EXPECT_EQ(choices[2].name, QStringLiteral("Oxlen-noir"));
 
     for (const StylesheetChoice& choice : choices) {
