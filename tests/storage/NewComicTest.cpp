@@ -174,8 +174,9 @@ TEST(StylesheetChoices, DefaultThenBuiltInThenTheUsersEachReadable)
         ASSERT_TRUE(sheet);
         // Keys the file leaves out have their defaults.
         EXPECT_TRUE(sheet->containsKey(QStringLiteral("Cell.FrameWidth")));
-        if (choice.name == QStringLiteral("Mine"))
+        if (choice.name == QStringLiteral("Mine")) {
             EXPECT_TRUE(sheet->boolForKey(QStringLiteral("Page.DrawNumber")));
+        }
     }
     QFile::remove(user + QStringLiteral("Mine.comicstl"));
     QFile::remove(user + QStringLiteral("Broken.comicstl"));
