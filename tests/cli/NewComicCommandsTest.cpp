@@ -198,6 +198,9 @@ TEST_F(NewComicCommands, GridAndTemplatePanelsLieWhereTheLayoutPutsThem)
 
 TEST_F(NewComicCommands, TheStylesheetIsChosenByLabelPlainNameOrFile)
 {
+    // The program's preferred paper and stylesheet play no part.
+    const QByteArray preferences = "[Prefs]\nStylesheetPreference=Built-in: Oxlen-noir\nPageFormatPreference=A4\n";
+    writeFile(path(QStringLiteral(".config/Oxlen/Panelora.conf")), preferences);
     writeFile(path(QStringLiteral("Documents/Panelora/Stylesheets/Red Paper.comicstl")), kRedStylesheet);
     writeFile(path(QStringLiteral("elsewhere/Loose.comicstl")), kRedStylesheet);
     struct Case
@@ -224,6 +227,10 @@ TEST_F(NewComicCommands, TheStylesheetIsChosenByLabelPlainNameOrFile)
         ASSERT_EQ(made.status, 0) << made.errText().toStdString();
         EXPECT_EQ(renderPage(out, 1).pixel(50, 50), c.content);
     }
+    const QString plain = path(QStringLiteral("plain.comicdoc"));
+    ASSERT_EQ(run({"new", plain}).status, 0);
+    EXPECT_EQ(info(plain)["pageName"].toString(), QStringLiteral("US Letter"));
+    EXPECT_EQ(readFile(path(QStringLiteral(".config/Oxlen/Panelora.conf"))), preferences);
 }
 
 struct Refusal
