@@ -96,65 +96,87 @@ RefPtr<NSDictionary> templateFile(const QString& path)
     return pageTemplate;
 }
 
-Cli::ComicPointer comicFor(const Cli::Arguments& arguments)
+// What the command line asks for, every usage error found before any file is read.
+struct Request
 {
-    if (arguments.has(kSize)) {
-        const Size paper = paperSizeOption(arguments.value(kSize));
-        const bool portrait = Cli::orientationChosen(arguments, paper.height > paper.width);
-        CSStylesheet* stylesheet = Cli::stylesheetChosen(arguments);
-        return Cli::ComicPointer(NewComic::withPaperSize(paper, portrait, stylesheet));
-    }
-    const RefPtr<NSDictionary> pageType = Cli::pageTypeNamed(arguments.value(kPageType, Cli::defaultPageTypeName()));
-    const bool portrait = Cli::orientationChosen(arguments, PageTypes::startsPortrait(*pageType));
-    CSStylesheet* stylesheet = Cli::stylesheetChosen(arguments);
-    return Cli::ComicPointer(NewComic::withPageType(*pageType, portrait, stylesheet));
-}
+    QString output;
+    int pageCount = 1;
+    bool customPaper = false;
+    Size paper;
+    bool gridded = false;
+    Grid grid;
+};
 
-void checkUsage(const Cli::Arguments& arguments)
+Request readRequest(const Cli::Arguments& arguments)
 {
-    Cli::checkDocumentOutput(arguments.positional[0]);
+    Request request;
+    request.output = arguments.positional[0];
+    Cli::checkDocumentOutput(request.output);
     refuseTogether(arguments, kTemplate, kGrid);
     refuseTogether(arguments, kSize, kPageType);
+    // Refuses --landscape with --portrait.
     Cli::orientationChosen(arguments, true);
     if (arguments.has(kGutter) && !arguments.has(kGrid))
         throw Cli::UsageError{QStringLiteral("\"--gutter\" goes with \"--grid\"")};
-    if (arguments.has(kSize))
-        paperSizeOption(arguments.value(kSize));
-    if (arguments.has(kGrid))
-        gridOption(arguments);
+    request.pageCount = arguments.intValue(kPages, 1, 1, kMaxPages);
+    request.customPaper = arguments.has(kSize);
+    if (request.customPaper)
+        request.paper = paperSizeOption(arguments.value(kSize));
+    request.gridded = arguments.has(kGrid);
+    if (request.gridded)
+        request.grid = gridOption(arguments);
+    return request;
+}
+
+Cli::ComicPointer comicFor(const Request& request, const Cli::Arguments& arguments)
+{
+    if (request.customPaper) {
+        const bool portrait = Cli::orientationChosen(arguments, request.paper.height > request.paper.width);
+        return Cli::ComicPointer(NewComic::withPaperSize(request.paper, portrait, Cli::stylesheetChosen(arguments)));
+    }
+    const RefPtr<NSDictionary> pageType = Cli::pageTypeNamed(arguments.value(kPageType, Cli::defaultPageTypeName()));
+    const bool portrait = Cli::orientationChosen(arguments, PageTypes::startsPortrait(*pageType));
+    return Cli::ComicPointer(NewComic::withPageType(*pageType, portrait, Cli::stylesheetChosen(arguments)));
+}
+
+// The gutters must leave the panels room on this paper.
+void checkGridFits(const Request& request, Size content, const Cli::Arguments& arguments)
+{
+    const Grid& grid = request.grid;
+    const QString problem = GridPage::problem(content, grid.rows, grid.columns, grid.gutter);
+    if (!problem.isEmpty())
+        throw Cli::UsageError{QStringLiteral("\"--grid %1\" with gutter %2 on a content area of %3 x %4: %5")
+                                  .arg(arguments.value(kGrid), NumberText::formatG(grid.gutter),
+                                       NumberText::formatG(content.width), NumberText::formatG(content.height),
+                                       problem)};
+}
+
+CSPage* newPage(const Request& request, const NSDictionary* pageTemplate, Size content)
+{
+    if (pageTemplate)
+        return PageTemplates::pageFromTemplate(content, *pageTemplate);
+    if (request.gridded)
+        return GridPage::gridPage(content, request.grid.rows, request.grid.columns, request.grid.gutter);
+    return new CSPage(content);
 }
 
 int makeNewComic(const Cli::Arguments& arguments)
 {
-    checkUsage(arguments);
-    const QString output = arguments.positional[0];
-    const int pageCount = arguments.intValue(kPages, 1, 1, kMaxPages);
-    const bool gridded = arguments.has(kGrid);
-    const Grid grid = gridded ? gridOption(arguments) : Grid{};
-
+    const Request request = readRequest(arguments);
     initializeResources();
     const RefPtr<NSDictionary> pageTemplate =
         arguments.has(kTemplate) ? templateFile(arguments.value(kTemplate)) : RefPtr<NSDictionary>();
-    Cli::ComicPointer comic = comicFor(arguments);
+    Cli::ComicPointer comic = comicFor(request, arguments);
     const Size content = comic->contentSize();
-    if (gridded) {
-        const QString problem = GridPage::problem(content, grid.rows, grid.columns, grid.gutter);
-        if (!problem.isEmpty())
-            throw Cli::UsageError{QStringLiteral("\"--grid %1\" with gutter %2 on a content area of %3 x %4: %5")
-                                      .arg(arguments.value(kGrid), NumberText::formatG(grid.gutter),
-                                           NumberText::formatG(content.width), NumberText::formatG(content.height),
-                                           problem)};
-    }
+    if (request.gridded)
+        checkGridFits(request, content, arguments);
 
     PageRenderer renderer(*comic);
-    for (int index = 0; index < pageCount; ++index) {
-        CSPage* page = pageTemplate ? PageTemplates::pageFromTemplate(content, *pageTemplate)
-                       : gridded    ? GridPage::gridPage(content, grid.rows, grid.columns, grid.gutter)
-                                    : new CSPage(content);
-        comic->addPage(page);
+    for (int index = 0; index < request.pageCount; ++index) {
+        comic->addPage(newPage(request, pageTemplate.get(), content));
         renderer.updateThumbnail(index);
     }
-    Cli::saveNewDocument(std::move(comic), output);
+    Cli::saveNewDocument(std::move(comic), request.output);
     return Cli::kSuccess;
 }
 
