@@ -92,6 +92,10 @@ int makeQuickComic(const Cli::Arguments& arguments)
     const QStringList pictures = QuickComic::picturesInFolder(folder);
     if (pictures.isEmpty())
         Cli::warn(QStringLiteral("%1: holds no pictures; the comic has its cover page only").arg(folder));
+    if (pictures.size() >= QuickComic::kMaxPictures)
+        Cli::warn(QStringLiteral("%1: a comic takes the first %2 pictures in name order; any more are left out")
+                      .arg(folder)
+                      .arg(QuickComic::kMaxPictures));
 
     SeededQuickComicRandom random(seed);
     const QuickComicPlan plan = QuickComic::planGroup(group, int(pictures.size()), random);
