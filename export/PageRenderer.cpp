@@ -21,9 +21,9 @@ Size PageRenderer::pixelSize(float dotsPerInch) const
     return Size{float(double(paper.width) * dotsPerInch / 72.0), float(double(paper.height) * dotsPerInch / 72.0)};
 }
 
-bool PageRenderer::prepareContext(Size pixels)
+bool PageRenderer::prepareContext(Size pixels, float deviceScale)
 {
-    if (m_context && pixels == m_contextSize) {
+    if (m_context && pixels == m_contextSize && deviceScale == m_contextDeviceScale) {
         m_context->ResetTransform();
         return true;
     }
@@ -31,13 +31,35 @@ bool PageRenderer::prepareContext(Size pixels)
     GraphicsParams params;
     params.width = pixels.width;
     params.height = pixels.height;
+    params.deviceScaleX = deviceScale;
+    params.deviceScaleY = deviceScale;
     params.clearValue = 256;
     m_context = CreateGraphicsContext(params);
     m_contextSize = pixels;
+    m_contextDeviceScale = deviceScale;
     return m_context != nullptr;
 }
 
 RefPtr<PAImage> PageRenderer::renderPage(int index, float dotsPerInch, bool withAlpha)
+{
+    return render(index, dotsPerInch, 1.0f, withAlpha);
+}
+
+RefPtr<PAImage> PageRenderer::renderThumbnail(int index)
+{
+    return render(index, 72.0f * kThumbnailScale, kThumbnailScale, true);
+}
+
+bool PageRenderer::updateThumbnail(int index)
+{
+    const RefPtr<PAImage> thumbnail = renderThumbnail(index);
+    if (!thumbnail)
+        return false;
+    m_comic.pageAt(index)->setThumbnail(thumbnail.get());
+    return true;
+}
+
+RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceScale, bool withAlpha)
 {
     CSPage* page = m_comic.pageAt(index);
     if (!page || !std::isfinite(dotsPerInch) || dotsPerInch <= 0.0f)
@@ -47,7 +69,7 @@ RefPtr<PAImage> PageRenderer::renderPage(int index, float dotsPerInch, bool with
     const double height = std::floor(pixels.height);
     if (width < 1.0 || height < 1.0 || width * height > kMaxPixels)
         return nullptr;
-    if (!prepareContext(pixels))
+    if (!prepareContext(pixels, deviceScale))
         return nullptr;
 
     m_comic.setOutputDPI(std::int32_t(std::lround(dotsPerInch)));

@@ -18,6 +18,8 @@ class PageRenderer
 public:
     // Pictures larger than this many pixels are refused rather than allocated.
     static constexpr double kMaxPixels = 200'000'000.0;
+    // A page thumbnail is this fraction of the paper's size.
+    static constexpr float kThumbnailScale = 1.0f / 7.0f;
 
     explicit PageRenderer(CSComic& comic);
     ~PageRenderer();
@@ -32,10 +34,19 @@ public:
     // and finite, or a picture too large to allocate.
     RefPtr<PAImage> renderPage(int index, float dotsPerInch, bool withAlpha);
 
+    // The page as the page pane shows it: kThumbnailScale of the paper, 32
+    // bits, shadows shrunk with it. Null as for renderPage.
+    RefPtr<PAImage> renderThumbnail(int index);
+    // Gives the page a fresh thumbnail; false (the old one stays) when it
+    // cannot be drawn.
+    bool updateThumbnail(int index);
+
 private:
-    bool prepareContext(Size pixels);
+    RefPtr<PAImage> render(int index, float dotsPerInch, float deviceScale, bool withAlpha);
+    bool prepareContext(Size pixels, float deviceScale);
 
     CSComic& m_comic;
     std::unique_ptr<CAGGraphics> m_context;
     Size m_contextSize;
+    float m_contextDeviceScale = 1.0f;
 };

@@ -14,10 +14,11 @@ std::unique_ptr<SoundPlayer>& player()
 
 void playFile(const QString& path, bool looping)
 {
-    if (!prefBool(QStringLiteral("PlaySoundsPreference")))
-        return;
+    // Without a player (the command-line tool) the preference is not even read.
     SoundPlayer* installed = SoundPlayer::installed();
-    if (installed && QFileInfo(path).isFile())
+    if (!installed || !prefBool(QStringLiteral("PlaySoundsPreference")))
+        return;
+    if (QFileInfo(path).isFile())
         installed->play(path, looping);
 }
 } // namespace

@@ -199,6 +199,10 @@ public:
     // --- Identity, relations, children -----------------------------------
     // Made on first request ("oid: <hex>.<seconds>"), then kept.
     virtual const QString& identifier() const;
+    // Replaces the identifier; for builders of documents that must come out
+    // the same on every run. No undo; an empty one is made anew on request.
+    // The caller keeps identifiers unique within the page.
+    void setIdentifier(const QString& identifier) { m_identifier = identifier; }
     virtual CSElement* master() const { return m_master; }
     // Records CSUndoSetMaster; posts nothing. Refused when it would make the
     // element its own master or close a cycle of masters.

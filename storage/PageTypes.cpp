@@ -80,6 +80,12 @@ Size PageTypes::sizeOf(const NSDictionary& pageType)
     return size ? sizeFromString(size->stringValue()) : Size{};
 }
 
+bool PageTypes::startsPortrait(const NSDictionary& pageType)
+{
+    const NSObject* portrait = pageType.valueForKey(QStringLiteral("Portrait"));
+    return !portrait || portrait->boolValue();
+}
+
 QString PageTypes::firstRunPageType()
 {
     RefPtr<NSDictionary> file(PropertyList::propertyListFromFile(pageTypesFile()));

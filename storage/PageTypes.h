@@ -30,6 +30,8 @@ public:
     NSDictionary* typeNamedOrA4(const QString& name) const;
 
     static Size sizeOf(const NSDictionary& pageType);
+    // The orientation the format starts in ("Portrait"); portrait when unset.
+    static bool startsPortrait(const NSDictionary& pageType);
 
     // The page type the first run chooses for the locale's paper (LC_PAPER).
     static QString firstRunPageType();

@@ -4,6 +4,7 @@
 #include "CSComic.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
+#include "DocumentPackage.h"
 #include "NSDictionary.h"
 #include "PAImage.h"
 #include "PageTemplates.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <limits>
@@ -138,11 +140,26 @@ CSCell* panelForPicture(const CSPage& page, const std::vector<CSCell*>& panels, 
     return nullptr;
 }
 
-void placePicture(CSComic& comic, CSCell& panel, const QString& path)
+// The file's own name, made storable: the files of one folder have names of
+// their own, and the name is the same on every run, where one made from a
+// counter and the clock would make every run's comic data differ.
+QString pictureNameFor(const CSComic& comic, const QString& path)
+{
+    const QString wanted = DocumentPackage::storablePictureName(QFileInfo(path).fileName(), {});
+    if (!comic.pictureNamed(wanted))
+        return wanted;
+    QSet<QString> taken;
+    for (const auto& [name, picture] : comic.pictures())
+        taken.insert(name);
+    return DocumentPackage::storablePictureName(wanted, taken);
+}
+
+bool placePicture(CSComic& comic, CSCell& panel, const QString& path)
 {
     RefPtr<PAImage> picture(new PAImage(path, true));
+    picture->setCacheName(pictureNameFor(comic, path));
     if (!PAImage::ok(picture->reload()) || !picture->isLoaded())
-        return;
+        return false;
     auto* element = new CSImageElement(panel.rotatedBounds());
     panel.addChild(element);
     element->setClipSource(&panel);
@@ -151,11 +168,13 @@ void placePicture(CSComic& comic, CSCell& panel, const QString& path)
     element->setPicture(picture.get());
     picture->unload();
     comic.addPicture(picture.get());
+    return true;
 }
 
 } // namespace
 
-int QuickComic::fillPage(CSComic& comic, CSPage& page, const QStringList& pictures, int first)
+int QuickComic::fillPage(CSComic& comic, CSPage& page, const QStringList& pictures, int first,
+                         QuickComicProgress* progress)
 {
     const std::vector<CSCell*> panels = CSCell::panelsIn(page.children());
     const int count = std::min(int(panels.size()), int(pictures.size()) - first);
@@ -165,13 +184,15 @@ int QuickComic::fillPage(CSComic& comic, CSPage& page, const QStringList& pictur
         if (!panel)
             break;
         filled[std::size_t(std::find(panels.begin(), panels.end(), panel) - panels.begin())] = true;
-        placePicture(comic, *panel, pictures[first + k - 1]);
+        const QString& path = pictures[first + k - 1];
+        if (!placePicture(comic, *panel, path) && progress)
+            progress->pictureNotPlaced(path);
     }
     return std::max(count, 0);
 }
 
 bool QuickComic::fillComic(CSComic& comic, const QuickComicPlan& plan, const QStringList& pictures,
-                           QuickComicProgress* progress)
+                           QuickComicProgress* progress, const PageThumbnailMaker& makeThumbnail)
 {
     if (progress)
         progress->setRange(int(plan.pages.size()));
@@ -183,8 +204,11 @@ bool QuickComic::fillComic(CSComic& comic, const QuickComicPlan& plan, const QSt
                 return false;
         }
         CSPage* page = PageTemplates::pageFromTemplate(comic.contentSize(), *planned.dictionary);
-        next += fillPage(comic, *page, pictures, next);
+        next += fillPage(comic, *page, pictures, next, progress);
         comic.addPage(page);
+        // Drawn once the page is in the comic, so that it shows its number.
+        if (makeThumbnail)
+            makeThumbnail(comic, comic.pageCount() - 1);
     }
     return true;
 }

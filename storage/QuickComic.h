@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -46,7 +47,13 @@ public:
     // Called before each page is built.
     virtual void advance() = 0;
     virtual bool isCancelled() const = 0;
+    // A picture that could not be decoded; its panel stays empty.
+    virtual void pictureNotPlaced(const QString& /*path*/) {}
 };
+
+// Gives a page just appended to the comic its thumbnail (index from 0).
+// Drawing pages is the output layer's work, so the builder is handed it.
+using PageThumbnailMaker = std::function<void(CSComic& comic, int pageIndex)>;
 
 // One template the plan may use.
 struct QuickComicTemplate
@@ -93,17 +100,20 @@ public:
     // template with exactly one panel, as the cover.
     static QuickComicPlan planGroup(const TemplateGroup& group, int pictureCount, QuickComicRandom& random);
 
-    // Builds the planned pages at the comic's content size and appends them.
-    // The k-th picture of a page goes into the panel whose order number is
-    // k, else into the k-th panel; a picture that cannot be decoded leaves
-    // its panel empty. Each picture joins the comic's picture table with its
+    // Builds the planned pages at the comic's content size and appends them,
+    // each given its thumbnail when a maker is given. The k-th picture of a
+    // page goes into the panel whose order number is k, else into the k-th
+    // panel; a picture that cannot be decoded leaves its panel empty and is
+    // reported to the progress. Each picture joins the comic's picture table
+    // under its file's name (made storable and unique in the table) with its
     // file to be copied as it is, and its decoded pixels are released once it
-    // is placed. Returns false when the progress reports a cancel (the pages
-    // built so far stay in the comic).
+    // is placed. Returns false when the progress reports a
+    // cancel (the pages built so far stay in the comic).
     static bool fillComic(CSComic& comic, const QuickComicPlan& plan, const QStringList& pictures,
-                          QuickComicProgress* progress = nullptr);
+                          QuickComicProgress* progress = nullptr, const PageThumbnailMaker& makeThumbnail = {});
 
     // The pictures that were placed into the page, starting at the given one;
     // returns how many of the list it used.
-    static int fillPage(CSComic& comic, CSPage& page, const QStringList& pictures, int first);
+    static int fillPage(CSComic& comic, CSPage& page, const QStringList& pictures, int first,
+                        QuickComicProgress* progress = nullptr);
 };

@@ -1,10 +1,14 @@
 // The quick comic on a folder of large photographs: time per picture and the
 // peak memory, which must stay near one decoded picture rather than grow
-// with the folder (each picture's pixels are released once it is placed).
+// with the folder (each picture's pixels are released once it is placed);
+// the same with page thumbnails, and one thumbnail alone.
 
 #include "CSComic.h"
+#include "CSPage.h"
 #include "NSArray.h"
 #include "NSDictionary.h"
+#include "PAImage.h"
+#include "PageRenderer.h"
 #include "QuickComic.h"
 
 #include <QDir>
@@ -97,5 +101,48 @@ void BM_QuickComicOfLargePhotographs(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_QuickComicOfLargePhotographs)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same with each page's thumbnail drawn as it is appended (what the
+// assistant and panelora-cli quick do): every picture is decoded once more,
+// at the thumbnail's size, and released again.
+void BM_QuickComicOfLargePhotographsWithThumbnails(benchmark::State& state)
+{
+    ensureApplication();
+    const int count = int(state.range(0));
+    const QStringList pictures = QuickComic::picturesInFolder(photoFolder(count)).mid(0, count);
+    QuickComicPlan plan;
+    for (int placed = 0; placed < count; placed += 4)
+        plan.pages.push_back({QStringLiteral("Four"), gridTemplate(4), 4});
+    const long before = peakResidentMegabytes();
+    for (auto _ : state) {
+        CSComic* comic = new CSComic(Size{612, 792});
+        PageRenderer renderer(*comic);
+        QuickComic::fillComic(*comic, plan, pictures, nullptr,
+                              [&renderer](CSComic&, int index) { renderer.updateThumbnail(index); });
+        benchmark::DoNotOptimize(comic->pageAt(0)->thumbnail());
+        CSComic::destroy(comic);
+    }
+    state.counters["pictures"] = count;
+    state.counters["peak_MB"] = double(peakResidentMegabytes());
+    state.counters["peak_growth_MB"] = double(peakResidentMegabytes() - before);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_QuickComicOfLargePhotographsWithThumbnails)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One thumbnail of a page of four pictures already placed.
+void BM_PageThumbnail(benchmark::State& state)
+{
+    ensureApplication();
+    const QStringList pictures = QuickComic::picturesInFolder(photoFolder(4)).mid(0, 4);
+    QuickComicPlan plan;
+    plan.pages.push_back({QStringLiteral("Four"), gridTemplate(4), 4});
+    CSComic* comic = new CSComic(Size{612, 792});
+    QuickComic::fillComic(*comic, plan, pictures);
+    PageRenderer renderer(*comic);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.renderThumbnail(0));
+    CSComic::destroy(comic);
+}
+BENCHMARK(BM_PageThumbnail)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,8 @@
 // again gives the same bytes in any locale.
 
 #include "CSComic.h"
+#include "CSPage.h"
+#include "CSStylesheet.h"
 #include "PAImage.h"
 #include "PageRenderer.h"
 #include "ReferenceImage.h"
@@ -95,4 +97,29 @@ TEST_F(SampleComicTest, UsesEveryElementKind)
     for (const char* type : {"panel", "image", "balloon", "subballoon", "balloontail", "caption", "lettering"})
         EXPECT_NE(written.indexOf(QByteArray("type=\"") + type + '"'), -1) << type;
     EXPECT_NE(written.indexOf("name=\"irregular\""), -1);
+}
+
+// A seventh of the paper, shadows shrunk with the page (the panels' are
+// turned on here): drawn at the same size without the device scale, the
+// shadows stand seven times too far out and blur seven times as wide.
+TEST_F(SampleComicTest, ThumbnailsMatchTheirReferences)
+{
+    ComicPtr comic = build();
+    comic->stylesheet()->setBoolForKey(true, QStringLiteral("Cell.DrawShadow"));
+    PageRenderer renderer(*comic);
+    for (int index = 0; index < comic->pageCount(); ++index) {
+        RefPtr<PAImage> thumbnail = renderer.renderThumbnail(index);
+        ASSERT_TRUE(thumbnail);
+        EXPECT_EQ(thumbnail->width(), 87);
+        EXPECT_EQ(thumbnail->height(), 113);
+        EXPECT_TRUE(matchesReference(thumbnail->image(), QStringLiteral("sample_thumbnail_%1").arg(index + 1), 24));
+
+        RefPtr<PAImage> unscaled = renderer.renderPage(index, 72.0f * PageRenderer::kThumbnailScale, true);
+        ASSERT_TRUE(unscaled);
+        EXPECT_NE(unscaled->image(), thumbnail->image());
+    }
+    ASSERT_TRUE(renderer.updateThumbnail(1));
+    ASSERT_TRUE(comic->pageAt(1)->thumbnail());
+    EXPECT_EQ(comic->pageAt(1)->thumbnail()->width(), 87);
+    EXPECT_FALSE(renderer.updateThumbnail(comic->pageCount()));
 }

@@ -173,8 +173,10 @@ public:
     void setRange(int steps) override { range = steps; }
     void advance() override { ++advanced; }
     bool isCancelled() const override { return m_cancelAfter >= 0 && advanced > m_cancelAfter; }
+    void pictureNotPlaced(const QString& path) override { notPlaced << path; }
     int range = -1;
     int advanced = 0;
+    QStringList notPlaced;
 
 private:
     int m_cancelAfter;
@@ -198,9 +200,18 @@ TEST_F(QuickComicBuilding, PicturesGoIntoPanelsByOrderNumberClippedAndIntoTheTab
     // Order numbers right to left on the first page.
     plan.pages = {{QStringLiteral("Three"), templateOf(3, {3, 2, 1}), 3}, {QStringLiteral("Three"), templateOf(3), 3}};
     CountingProgress progress;
-    ASSERT_TRUE(QuickComic::fillComic(*comic, plan, pictures, &progress));
+    // Each page gets its thumbnail once it is in the comic.
+    std::vector<int> thumbnailed;
+    const auto makeThumbnail = [&](CSComic& of, int index) {
+        EXPECT_EQ(&of, comic);
+        EXPECT_EQ(index, of.pageCount() - 1);
+        thumbnailed.push_back(index);
+    };
+    ASSERT_TRUE(QuickComic::fillComic(*comic, plan, pictures, &progress, makeThumbnail));
     EXPECT_EQ(progress.range, 2);
     EXPECT_EQ(progress.advanced, 2);
+    EXPECT_EQ(progress.notPlaced, QStringList{pictures[2]});
+    EXPECT_EQ(thumbnailed, (std::vector<int>{0, 1}));
     ASSERT_EQ(comic->pageCount(), 2);
 
     const std::vector<CSCell*> first = CSCell::panelsIn(comic->pageAt(0)->children());
@@ -217,11 +228,14 @@ TEST_F(QuickComicBuilding, PicturesGoIntoPanelsByOrderNumberClippedAndIntoTheTab
     EXPECT_EQ(picturesIn(second[1])[0]->picture()->sourcePath(), pictures[4]);
     EXPECT_TRUE(picturesIn(second[2]).empty());
 
-    EXPECT_EQ(comic->pictures().size(), 4u);
+    // Named after their files, which are the same on every run.
+    QStringList names;
     for (const auto& [name, picture] : comic->pictures()) {
+        names << name;
         EXPECT_EQ(name, picture->cacheName());
         EXPECT_FALSE(picture->isLoaded()) << "decoded pixels are released once placed";
     }
+    EXPECT_EQ(names, (QStringList{"p0.png", "p1.png", "p3.png", "p4.png"}));
     for (CSCell* panel : second) {
         for (CSImageElement* image : picturesIn(panel)) {
             EXPECT_EQ(image->clipSource(), panel);
@@ -232,6 +246,21 @@ TEST_F(QuickComicBuilding, PicturesGoIntoPanelsByOrderNumberClippedAndIntoTheTab
             EXPECT_GE(image->frame().maxY(), panel->frame().maxY() - 1e-3f);
         }
     }
+}
+
+TEST_F(QuickComicBuilding, APictureNameTakenInTheComicIsMadeUnique)
+{
+    RefPtr<PAImage> earlier(new PAImage(QImage(4, 4, QImage::Format_RGB32)));
+    earlier->setCacheName(QStringLiteral("p0.png"));
+    ASSERT_TRUE(comic->addPicture(earlier.get()));
+    QuickComicPlan plan;
+    plan.pages = {{QStringLiteral("One"), templateOf(1), 1}};
+    ASSERT_TRUE(QuickComic::fillComic(*comic, plan, QuickComic::picturesInFolder(folder)));
+    const std::vector<CSImageElement*> placed = picturesIn(CSCell::panelsIn(comic->pageAt(0)->children())[0]);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->picture()->sourcePath(), QuickComic::picturesInFolder(folder)[0]);
+    EXPECT_EQ(placed[0]->pictureName(), QStringLiteral("p0~1.png"));
+    EXPECT_EQ(comic->pictureNamed(QStringLiteral("p0.png")), earlier.get());
 }
 
 TEST_F(QuickComicBuilding, TwoPanelsOfOneNumberNeverShareAPicture)

@@ -1,0 +1,35 @@
+#include "StylesheetChoices.h"
+
+#include "CSStylesheet.h"
+#include "Resources.h"
+
+namespace {
+
+void addFolder(QList<StylesheetChoice>& choices, const QString& folder, bool builtIn)
+{
+    for (const QString& name : CSStylesheet::stylesheetNames(folder)) {
+        const QString path = folder + name + u'.' + QLatin1String(CSStylesheet::kFileExtension);
+        choices.append({builtIn ? CSStylesheet::builtInDisplayName(name) : name, name, path});
+    }
+}
+
+} // namespace
+
+QList<StylesheetChoice> StylesheetChoices::list()
+{
+    QList<StylesheetChoice> choices{{localizedString(QStringLiteral("Default")), QStringLiteral("Default"), QString()}};
+    addFolder(choices, CSStylesheet::builtInStylesheetFolder(), true);
+    addFolder(choices, CSStylesheet::userStylesheetFolder(), false);
+    return choices;
+}
+
+CSStylesheet* StylesheetChoices::stylesheetOf(const StylesheetChoice& choice)
+{
+    if (choice.path.isEmpty())
+        return CSStylesheet::defaultStylesheet();
+    CSStylesheet* stylesheet = CSStylesheet::stylesheetFromFile(choice.path);
+    // A file may predate some keys; a comic's root needs every one.
+    if (stylesheet)
+        stylesheet->addMissingDefaults();
+    return stylesheet;
+}
