@@ -1,5 +1,6 @@
 #include "CliCommand.h"
 #include "DocumentPackage.h"
+#include "Preferences.h"
 
 #include <QGuiApplication>
 #include <QLocale>
@@ -35,6 +36,10 @@ int main(int argc, char** argv)
         words << QString::fromLocal8Bit(argv[i]);
     int qtArgc = 1;
     QGuiApplication application(qtArgc, argv);
+
+    // The tool works the same for every user: the preferences neither steer
+    // it nor change.
+    setPreferenceStoreDetached(true);
 
     // Data on stdout is written in the C locale whatever the user's.
     std::setlocale(LC_NUMERIC, "C");

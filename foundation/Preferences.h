@@ -22,6 +22,12 @@ void setPrefBinary(const QString& key, const void* bytes, qsizetype length);
 bool hasPref(const QString& key);
 void removePref(const QString& key);
 
+// A program that runs for no user session (the command-line tool) detaches
+// the store: reads then give the defaults and writes are dropped, so the
+// user's settings neither steer what it does nor change. Process-wide.
+void setPreferenceStoreDetached(bool detached);
+bool isPreferenceStoreDetached();
+
 // The machine-wide value of the same section (the system scope), empty when absent.
 QString machinePrefString(const QString& key);
 

@@ -4,10 +4,12 @@
 
 #include "PaneloraFilter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,30 @@ TEST(CliContract, NeverTouchesThePreferences)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("[Prefs]\nPlaySoundsPreference=true\n"));
     EXPECT_EQ(QDir(home + "/.config/Oxlen").entryList(QDir::Files), QStringList{"Panelora.conf"});
+}
+
+// Pictures drawn for output are filtered at the output's resolution unless
+// the user prefers screen resolution; the tool ignores that preference.
+TEST(CliContract, RenderingIgnoresThePreferences)
+{
+    const QString home = TestEnvironment::makeTempFolder(QStringLiteral("prefs-render"));
+    QProcess maker;
+    maker.start(QCoreApplication::applicationDirPath() + QStringLiteral("/make-sample-comic"), {home + "/sample"});
+    ASSERT_TRUE(maker.waitForFinished(60000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    const QString comic = home + "/sample/ComicData.pac";
+    const QProcessEnvironment environment = isolatedEnvironment(home);
+    ASSERT_EQ(runCli({"render", comic, "--dpi", "100", "-o", home + "/plain.png"}, environment).status, 0);
+
+    const QString store = home + "/.config/Oxlen/Panelora.conf";
+    QDir().mkpath(QFileInfo(store).absolutePath());
+    {
+        QFile file(store);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Prefs]\nFilterImagesAtScreenResPreference=1\n");
+    }
+    ASSERT_EQ(runCli({"render", comic, "--dpi", "100", "-o", home + "/preferred.png"}, environment).status, 0);
+    EXPECT_EQ(QImage(home + "/preferred.png"), QImage(home + "/plain.png"));
 }
 
 } // namespace

@@ -50,6 +50,31 @@ TEST_F(PreferencesTest, TypedAccessAndDefaults)
     EXPECT_TRUE(preferenceStoreLocation().startsWith(TestEnvironment::home()));
 }
 
+TEST_F(PreferencesTest, ADetachedStoreGivesDefaultsAndKeepsTheUsersValues)
+{
+    setPrefString("Name", "mine");
+    setPrefInt("Count", 7);
+    const char bytes[3] = {1, 2, 3};
+    setPrefBinary("Blob", bytes, 3);
+
+    setPreferenceStoreDetached(true);
+    EXPECT_EQ(prefString("Name"), QString());
+    EXPECT_EQ(prefInt("Count", -1), -1);
+    EXPECT_FALSE(prefBool("Count"));
+    EXPECT_FALSE(hasPref("Name"));
+    char buffer[3] = {};
+    EXPECT_FALSE(prefBinary("Blob", buffer, 3));
+    EXPECT_TRUE(prefBinary("Blob").isEmpty());
+    setPrefString("Name", "changed");
+    setPrefInt("Count", 8);
+    removePref("Blob");
+    setPreferenceStoreDetached(false);
+
+    EXPECT_EQ(prefString("Name"), "mine");
+    EXPECT_EQ(prefInt("Count"), 7);
+    EXPECT_TRUE(prefBinary("Blob", buffer, 3));
+}
+
 TEST_F(PreferencesTest, BinaryValuesNeedTheExactLength)
 {
     const unsigned char placement[44] = {44, 0, 0, 0, 1, 2, 3};
