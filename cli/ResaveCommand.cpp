@@ -1,9 +1,23 @@
 #include "CliCommand.h"
 #include "ComicFiles.h"
 
+#include "CSComic.h"
+#include "CSPage.h"
 #include "DocumentPackage.h"
+#include "PageRenderer.h"
 
 namespace {
+
+// A comic data file, or a document saved without them, has pages without
+// thumbnails; the saved document gets them as the program would give them.
+void drawMissingThumbnails(CSComic& comic)
+{
+    PageRenderer renderer(comic);
+    for (int index = 0; index < comic.pageCount(); ++index) {
+        if (!comic.pageAt(index)->thumbnail())
+            renderer.updateThumbnail(index);
+    }
+}
 
 int resaveDocument(const Cli::Arguments& arguments)
 {
@@ -13,6 +27,8 @@ int resaveDocument(const Cli::Arguments& arguments)
         throw Cli::UsageError{QStringLiteral("cannot write \"%1\": the output must be a .comicdoc file").arg(output)};
     DocumentPackage document;
     Cli::openIntoDocument(document, input, Cli::salvageRequested(arguments));
+    if (document.comic())
+        drawMissingThumbnails(*document.comic());
     if (!document.saveDocument(output))
         throw Cli::DataError{output, QStringLiteral("cannot be saved: %1").arg(document.lastError())};
     return Cli::kSuccess;

@@ -125,7 +125,14 @@ TEST_F(DocumentCommands, ResaveStoresOnlyUsedPicturesAndTheDocumentDrawsTheSame)
 
     const QString folder = dir + QStringLiteral("/unpacked");
     ASSERT_EQ(run({QStringLiteral("unpack"), document, folder}).status, 0);
-    EXPECT_EQ(treeOf(folder), (QStringList{"ComicData.pac", "Images", "Images/red.png", "Thumbnails"}));
+    EXPECT_EQ(treeOf(folder),
+              (QStringList{"ComicData.pac", "Images", "Images/red.png", "Thumbnails", "Thumbnails/Page_1.tif"}));
+    // The page of a comic data file gets the thumbnail the program would draw:
+    // a seventh of the 200 x 150 paper, the red picture in its middle.
+    const QImage thumbnail(folder + QStringLiteral("/Thumbnails/Page_1.tif"));
+    ASSERT_EQ(thumbnail.size(), QSize(28, 21));
+    EXPECT_GT(qRed(thumbnail.pixel(12, 10)), 200);
+    EXPECT_LT(qGreen(thumbnail.pixel(12, 10)), 60);
     EXPECT_EQ(readFile(folder + QStringLiteral("/Images/red.png")), readFile(dir + QStringLiteral("/Images/red.png")));
 
     const QString fromData = dir + QStringLiteral("/data.png"), fromDocument = dir + QStringLiteral("/doc.png");
