@@ -304,6 +304,7 @@ CAGGraphics::CAGGraphics(int width, int height, Size deviceScale, int clearValue
     , m_height(height)
     , m_deviceScale(deviceScale)
     , m_clearValue(clearValue)
+    , m_coverage(CoverageCache::budgetForSurface(width, height))
 {
     m_rasterizer.filling_rule(agg::fill_non_zero);
 }
@@ -602,13 +603,15 @@ CoverageCache::Entry* CAGGraphics::rasterize(const CachedShape* shape, const agg
     CoverageCache::Entry* entry = shape ? m_coverage.entryToStore() : nullptr;
     if (!entry)
         return nullptr;
+    m_scanlineStore.prepare();
     if (m_rasterizer.rewind_scanlines()) {
         entry->minX = m_rasterizer.min_x();
         entry->minY = m_rasterizer.min_y();
         entry->maxX = m_rasterizer.max_x();
         entry->maxY = m_rasterizer.max_y();
-        agg::render_scanlines(m_rasterizer, m_scanline, entry->coverage);
+        agg::render_scanlines(m_rasterizer, m_scanline, m_scanlineStore);
     }
+    entry->keep(m_scanlineStore);
     // A dropped entry leaves the rasteriser, which can be swept again.
     return m_coverage.commit();
 }
@@ -623,10 +626,13 @@ void CAGGraphics::renderSolidCoverage(CoverageCache::Entry* stored, Renderer& re
         else
             agg::render_scanlines_aa_solid(source, m_scanline, renderer, color);
     };
-    if (stored)
-        render(stored->coverage);
-    else
+    if (stored) {
+        agg::serialized_scanlines_adaptor_aa8 coverage(stored->scanlines.data(), unsigned(stored->scanlines.size()),
+                                                       0.0, 0.0);
+        render(coverage);
+    } else {
         render(m_rasterizer);
+    }
 }
 
 void CAGGraphics::renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip)
@@ -692,7 +698,7 @@ void CAGGraphics::shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, 
     CoverageCache::Entry* stored = rasterize(shape, shadowTransform(), surfaceBox(), addShape);
     Box cells;
     if (stored) {
-        if (!stored->coverage.rewind_scanlines())
+        if (stored->maxX < stored->minX)
             return;
         cells = Box{stored->minX, stored->minY, stored->maxX, stored->maxY};
     } else {

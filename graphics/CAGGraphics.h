@@ -193,6 +193,8 @@ private:
     Rasterizer m_rasterizer;
     agg::scanline_u8 m_scanline;
     CoverageCache m_coverage;
+    // Where a shape's scanlines are collected before the cache keeps them.
+    agg::scanline_storage_aa8 m_scanlineStore;
     ShadowBlur m_blur;
     std::vector<std::uint8_t> m_blurBuffer;
 };

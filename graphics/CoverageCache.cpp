@@ -1,13 +1,14 @@
 #include "CoverageCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 // Sightings remembered without coverage; older ones are forgotten.
 constexpr std::size_t kMaxSightings = 8192;
-// The smallest blocks AGG's scanline storage allocates once it holds anything.
-constexpr std::size_t kCoverageBlockBytes = 4096 + 1024 * 12 + 256 * 12;
+constexpr std::size_t kMinBudget = 2u * 1024u * 1024u;
+constexpr std::size_t kMaxBudget = 32u * 1024u * 1024u;
 
 std::uint64_t mix(std::uint64_t hash, std::uint64_t value)
 {
@@ -32,6 +33,18 @@ bool CoverageCache::Key::sameAs(const Key& other) const
     return hash == other.hash && operation == other.operation
         && std::memcmp(matrix, other.matrix, sizeof matrix) == 0 && std::memcmp(box, other.box, sizeof box) == 0
         && vertices == other.vertices;
+}
+
+void CoverageCache::Entry::keep(const agg::scanline_storage_aa8& storage)
+{
+    scanlines.resize(storage.byte_size());
+    storage.serialize(scanlines.data());
+}
+
+std::size_t CoverageCache::budgetForSurface(int width, int height)
+{
+    const std::size_t surfaceBytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0)) * 4;
+    return std::clamp(surfaceBytes * 4, kMinBudget, kMaxBudget);
 }
 
 CoverageCache::CoverageCache(std::size_t byteBudget) : m_budget(byteBudget) {}
@@ -102,8 +115,8 @@ CoverageCache::Entry* CoverageCache::commit()
 {
     if (!m_pending)
         return nullptr;
-    const std::size_t bytes = m_pending->coverage.byte_size() + kCoverageBlockBytes
-        + m_probe.vertices.size() * sizeof(PathVertex) + sizeof(Stored);
+    const std::size_t bytes = m_pending->scanlines.capacity() + m_probe.vertices.size() * sizeof(PathVertex)
+        + sizeof(Stored) + sizeof(Entry);
     // A shape larger than a quarter of the budget would push out everything
     // else; it is rasterised each time instead.
     if (bytes > m_budget / 4) {

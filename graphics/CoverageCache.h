@@ -29,8 +29,6 @@
 class CoverageCache
 {
 public:
-    using Coverage = agg::scanline_storage_aa8;
-
     // What is done with a path.
     struct Operation
     {
@@ -43,17 +41,23 @@ public:
         friend bool operator==(const Operation&, const Operation&) = default;
     };
 
-    // A stored coverage and the rasteriser's bounding box of its cells, which
-    // can be wider than the spans that kept any coverage.
+    // A stored coverage, serialised as AGG's scanline storage writes it (read
+    // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
+    // bounding box of its cells, which can be wider than the spans that kept
+    // any coverage.
     struct Entry
     {
-        Coverage coverage;
+        std::vector<std::uint8_t> scanlines;
         int minX = 0, minY = 0, maxX = -1, maxY = -1;
+
+        void keep(const agg::scanline_storage_aa8& storage);
     };
 
-    static constexpr std::size_t kDefaultByteBudget = 24u * 1024u * 1024u;
+    // A budget that grows with the surface: a thumbnail keeps little, a page
+    // view or a print page up to the cap.
+    static std::size_t budgetForSurface(int width, int height);
 
-    explicit CoverageCache(std::size_t byteBudget = kDefaultByteBudget);
+    explicit CoverageCache(std::size_t byteBudget);
     ~CoverageCache();
     CoverageCache(const CoverageCache&) = delete;
     CoverageCache& operator=(const CoverageCache&) = delete;

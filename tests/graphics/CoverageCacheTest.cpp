@@ -112,24 +112,29 @@ TEST(CoverageCacheBudget, OldEntriesMakeRoomAndHugeOnesAreNotKept)
         CoverageCache::Entry* entry = cache.entryToStore();
         return entry && cache.commit() == entry;
     };
-    const CAGGraphicsPath small = NSBezierPath::pathWithRect(Rect(0, 0, 10, 10)).path();
-    for (int i = 0; i < 200; ++i) {
-        EXPECT_FALSE(store(small, i));  // first sighting: nothing kept
-        EXPECT_TRUE(store(small, i));
+    const auto zigzag = [](int points) {
+        CAGGraphicsPath path;
+        path.AddMoveTo({0, 0});
+        for (int i = 0; i < points; ++i)
+            path.AddLineTo({float(i % 97), float(i % 89)});
+        return path;
+    };
+    // About 24 KB of key each: some twenty fit.
+    const CAGGraphicsPath medium = zigzag(1000);
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_FALSE(store(medium, i));  // first sighting: nothing kept
+        EXPECT_TRUE(store(medium, i));
         EXPECT_LE(cache.byteSize(), size_t(512 * 1024));
     }
-    EXPECT_LT(cache.entryCount(), 200);
+    EXPECT_LT(cache.entryCount(), 30);
     // The most recent entries survive, the oldest went first.
-    cache.prepare(small, CoverageCache::Operation{}, agg::trans_affine_translation(199, 0), 0, 0, 99, 99);
+    cache.prepare(medium, CoverageCache::Operation{}, agg::trans_affine_translation(59, 0), 0, 0, 99, 99);
     EXPECT_NE(cache.find(), nullptr);
-    cache.prepare(small, CoverageCache::Operation{}, agg::trans_affine_translation(0, 0), 0, 0, 99, 99);
+    cache.prepare(medium, CoverageCache::Operation{}, agg::trans_affine_translation(0, 0), 0, 0, 99, 99);
     EXPECT_EQ(cache.find(), nullptr);
 
     // A path whose key alone takes more than a quarter of the budget.
-    CAGGraphicsPath huge;
-    huge.AddMoveTo({0, 0});
-    for (int i = 0; i < 10000; ++i)
-        huge.AddLineTo({float(i % 97), float(i % 89)});
+    const CAGGraphicsPath huge = zigzag(10000);
     EXPECT_FALSE(store(huge, 0));
     EXPECT_FALSE(store(huge, 0));
     cache.prepare(huge, CoverageCache::Operation{}, agg::trans_affine_translation(0, 0), 0, 0, 99, 99);
