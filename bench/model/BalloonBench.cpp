@@ -90,9 +90,16 @@ void BM_Draw50Balloons(benchmark::State& state)
     PushCurrentContext(context.get());
     drawPage(list, dpi, zoom);
     drawPage(list, dpi, zoom);
+    const CoverageCache& cache = context->coverageCache();
+    const long long storesBefore = cache.stores();
     for (auto _ : state)
         drawPage(list, dpi, zoom);
     PopCurrentContext();
+    // What the context keeps, and how many shapes per page it had to
+    // rasterise again (0 while the page fits its budget).
+    state.counters["keptMB"] = double(cache.byteSize()) / 1.0e6;
+    state.counters["restored"] =
+        benchmark::Counter(double(cache.stores() - storesBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Draw50Balloons)
     ->Args({72, 0})
