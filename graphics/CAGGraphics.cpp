@@ -304,6 +304,7 @@ CAGGraphics::CAGGraphics(int width, int height, Size deviceScale, int clearValue
     , m_height(height)
     , m_deviceScale(deviceScale)
     , m_clearValue(clearValue)
+    , m_coverage(CoverageCache::budgetForSurface(width, height))
 {
     m_rasterizer.filling_rule(agg::fill_non_zero);
 }
@@ -588,7 +589,53 @@ void CAGGraphics::addStroke(const GraphicsPen& pen, const CAGGraphicsPath& path,
     }
 }
 
-void CAGGraphics::renderSolid(PackedColor color, bool throughClip)
+template <class AddShape>
+CoverageCache::Entry* CAGGraphics::rasterize(const CachedShape* shape, const agg::trans_affine& ctm, const Box& box,
+                                             AddShape&& addShape)
+{
+    if (shape) {
+        m_coverage.prepare(shape->path, shape->operation, ctm, box.x1, box.y1, box.x2, box.y2);
+        if (CoverageCache::Entry* stored = m_coverage.find())
+            return stored;
+    }
+    resetRasterizer(box);
+    addShape(ctm);
+    CoverageCache::Entry* entry = shape ? m_coverage.entryToStore() : nullptr;
+    if (!entry)
+        return nullptr;
+    m_scanlineStore.prepare();
+    if (m_rasterizer.rewind_scanlines()) {
+        entry->minX = m_rasterizer.min_x();
+        entry->minY = m_rasterizer.min_y();
+        entry->maxX = m_rasterizer.max_x();
+        entry->maxY = m_rasterizer.max_y();
+        agg::render_scanlines(m_rasterizer, m_scanline, m_scanlineStore);
+    }
+    entry->keep(m_scanlineStore);
+    // A dropped entry leaves the rasteriser, which can be swept again.
+    return m_coverage.commit();
+}
+
+template <class Renderer>
+void CAGGraphics::renderSolidCoverage(CoverageCache::Entry* stored, Renderer& renderer,
+                                      const typename Renderer::color_type& color, bool masked)
+{
+    const auto render = [&](auto& source) {
+        if (masked)
+            withMaskScanline([&](auto& scanline) { agg::render_scanlines_aa_solid(source, scanline, renderer, color); });
+        else
+            agg::render_scanlines_aa_solid(source, m_scanline, renderer, color);
+    };
+    if (stored) {
+        agg::serialized_scanlines_adaptor_aa8 coverage(stored->scanlines.data(), unsigned(stored->scanlines.size()),
+                                                       0.0, 0.0);
+        render(coverage);
+    } else {
+        render(m_rasterizer);
+    }
+}
+
+void CAGGraphics::renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip)
 {
     agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
     MainPixfmt pixfmt(buffer);
@@ -598,13 +645,7 @@ void CAGGraphics::renderSolid(PackedColor color, bool throughClip)
     if (box.isEmpty())
         return;
     renderer.clip_box(box.x1, box.y1, box.x2, box.y2);
-    if (clipped) {
-        withMaskScanline([&](auto& scanline) {
-            agg::render_scanlines_aa_solid(m_rasterizer, scanline, renderer, aggColor(color));
-        });
-    } else {
-        agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, aggColor(color));
-    }
+    renderSolidCoverage(stored, renderer, aggColor(color), clipped);
 }
 
 template <class Use>
@@ -646,25 +687,33 @@ agg::trans_affine CAGGraphics::shadowTransform() const
 }
 
 template <class AddShape, class RenderShape>
-void CAGGraphics::shadowPass(std::uint8_t shapeAlpha, AddShape&& addShape, RenderShape&& renderShape)
+void CAGGraphics::shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, AddShape&& addShape,
+                             RenderShape&& renderShape)
 {
     if (!m_state.shadowOn || !ensureShadowSurface())
         return;
     const unsigned alpha = (unsigned(shapeAlpha) * (unsigned(colorAlpha(m_state.shadow.color())) + 1)) >> 8;
     if (alpha == 0)
         return;
-    resetRasterizer(surfaceBox());
-    addShape(shadowTransform());
-    if (!m_rasterizer.rewind_scanlines())
-        return;
-    const Box box{std::max(0, m_rasterizer.min_x()), std::max(0, m_rasterizer.min_y()),
-                  std::min(m_width - 1, m_rasterizer.max_x()), std::min(m_height - 1, m_rasterizer.max_y())};
+    CoverageCache::Entry* stored = rasterize(shape, shadowTransform(), surfaceBox(), addShape);
+    Box cells;
+    if (stored) {
+        if (stored->maxX < stored->minX)
+            return;
+        cells = Box{stored->minX, stored->minY, stored->maxX, stored->maxY};
+    } else {
+        if (!m_rasterizer.rewind_scanlines())
+            return;
+        cells = Box{m_rasterizer.min_x(), m_rasterizer.min_y(), m_rasterizer.max_x(), m_rasterizer.max_y()};
+    }
+    const Box box{std::max(0, cells.x1), std::max(0, cells.y1), std::min(m_width - 1, cells.x2),
+                  std::min(m_height - 1, cells.y2)};
     if (box.isEmpty())
         return;
     agg::rendering_buffer buffer(m_shadow.get(), unsigned(m_width), unsigned(m_height), m_width);
     GrayPixfmt pixfmt(buffer);
     agg::renderer_base<GrayPixfmt> renderer(pixfmt);
-    renderShape(renderer, alpha);
+    renderShape(renderer, alpha, stored);
     compositeShadow(box);
 }
 
@@ -746,19 +795,18 @@ bool CAGGraphics::fillPixelAlignedRectangle(PackedColor color, const Rect& rect)
 }
 
 template <class AddShape>
-void CAGGraphics::drawSolid(PackedColor color, bool throughClip, AddShape&& addShape)
+void CAGGraphics::drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape)
 {
     if (colorAlpha(color) == 0)
         return;
-    shadowPass(colorAlpha(color), addShape, [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha) {
-        agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, agg::int8u(alpha)));
-    });
+    shadowPass(colorAlpha(color), shape, addShape,
+               [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry* stored) {
+                   renderSolidCoverage(stored, renderer, agg::gray8(255, agg::int8u(alpha)), false);
+               });
     const Box box = throughClip ? drawBox() : surfaceBox();
     if (box.isEmpty())
         return;
-    resetRasterizer(box);
-    addShape(m_state.ctm);
-    renderSolid(color, throughClip);
+    renderSolid(rasterize(shape, m_state.ctm, box, addShape), color, throughClip);
 }
 
 void CAGGraphics::FillRectangle(PackedColor color, const Rect& rect)
@@ -766,7 +814,7 @@ void CAGGraphics::FillRectangle(PackedColor color, const Rect& rect)
     if (colorAlpha(color) != 0 && !m_state.shadowOn && fillPixelAlignedRectangle(color, rect))
         return;
     // The fill ignores the clip; its shadow pass does not.
-    drawSolid(color, false, [&](const agg::trans_affine& m) { addRectangle(rect, m); });
+    drawSolid(color, false, nullptr, [&](const agg::trans_affine& m) { addRectangle(rect, m); });
 }
 
 void CAGGraphics::FillRectangleGradient(const LinearGradientBrush& brush, const Rect& rect)
@@ -778,12 +826,22 @@ void CAGGraphics::FillRectangleGradient(const LinearGradientBrush& brush, const 
 
 void CAGGraphics::FillPath(const SolidBrush& brush, const CAGGraphicsPath& path)
 {
-    drawSolid(brush.color(), true, [&](const agg::trans_affine& m) { addFill(path, m); });
+    const CachedShape shape{path, CoverageCache::Operation{}};
+    drawSolid(brush.color(), true, &shape, [&](const agg::trans_affine& m) { addFill(path, m); });
 }
 
 void CAGGraphics::DrawPath(const GraphicsPen& pen, const CAGGraphicsPath& path)
 {
-    drawSolid(pen.color(), true, [&](const agg::trans_affine& m) { addStroke(pen, path, m); });
+    CoverageCache::Operation stroke;
+    stroke.kind = CoverageCache::Operation::Stroke;
+    stroke.width = double(pen.width());
+    stroke.dashed = pen.isDashed();
+    if (stroke.dashed) {
+        stroke.dash = pen.dashLength();
+        stroke.gap = pen.gapLength();
+    }
+    const CachedShape shape{path, stroke};
+    drawSolid(pen.color(), true, &shape, [&](const agg::trans_affine& m) { addStroke(pen, path, m); });
 }
 
 void CAGGraphics::DrawLineSegments(const GraphicsPen& pen, const Point* points, int count)
@@ -926,8 +984,8 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
         if (place(shadowTransform(), f)) {
             const PictureFilter filter = chooseFilter(f);
             shadowPass(
-                255, [&](const agg::trans_affine&) { addPicture(f); },
-                [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha) {
+                255, nullptr, [&](const agg::trans_affine&) { addPicture(f); },
+                [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry*) {
                     if (opaque) {
                         agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer,
                                                        agg::gray8(255, agg::int8u(alpha)));

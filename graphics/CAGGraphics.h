@@ -2,6 +2,7 @@
 
 #include "CAGGraphicsPath.h"
 #include "CGraphicsInterface.h"
+#include "CoverageCache.h"
 #include "GraphicsParams.h"
 #include "ShadowBlur.h"
 
@@ -27,6 +28,10 @@
 // Setting a clip renders its path into the mask, clearing only the box the
 // previous clip touched; setting the clip that is already in the mask under
 // the same CTM (every Restore inside a clipped panel) renders nothing.
+//
+// Solid path fills and strokes keep their coverage in a CoverageCache, so a
+// context that draws the same picture again (a page view repainting) replays
+// them instead of rasterising them anew, with the same pixels.
 class CAGGraphics : public CGraphicsInterface
 {
 public:
@@ -88,6 +93,7 @@ public:
     const CShadow& shadow() const { return m_state.shadow; }
     // How often a clip path was rasterised into the mask.
     int clipRenderCount() const { return m_clipRenders; }
+    const CoverageCache& coverageCache() const { return m_coverage; }
     // The CTM's scale: the length of the image of (0.7071, 0.7071).
     double transformScale() const;
 
@@ -109,6 +115,12 @@ private:
         bool isEmpty() const { return x2 < x1 || y2 < y1; }
     };
     using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+    // A path and what is done with it, for the coverage cache.
+    struct CachedShape
+    {
+        const CAGGraphicsPath& path;
+        CoverageCache::Operation operation;
+    };
 
     CAGGraphics(int width, int height, Size deviceScale, int clearValue);
     bool allocate();
@@ -124,20 +136,35 @@ private:
     Box surfaceBox() const;
     Box drawBox() const;
 
+    // Fills m_rasterizer with addShape(ctm) clipped to box, or finds the
+    // shape's coverage in the cache (never without a shape). Returns the
+    // stored coverage to render, or null to render m_rasterizer.
+    template <class AddShape>
+    CoverageCache::Entry* rasterize(const CachedShape* shape, const agg::trans_affine& ctm, const Box& box,
+                                    AddShape&& addShape);
+
     bool fillPixelAlignedRectangle(PackedColor color, const Rect& rect);
-    // A shadow pass and the shape in one colour; addShape(ctm) fills the rasteriser.
-    template <class AddShape> void drawSolid(PackedColor color, bool throughClip, AddShape&& addShape);
+    // A shadow pass and the shape in one colour; addShape(ctm) fills the
+    // rasteriser, shape (when given) names it for the coverage cache.
+    template <class AddShape>
+    void drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape);
     // Calls use(scanline) with a scanline that applies the clip mask.
     template <class Use> void withMaskScanline(Use&& use);
     // Renders m_rasterizer with a span generator, through the clip when one is set.
     template <class Renderer, class Spans> void renderSpans(Renderer& renderer, Spans& spans);
-    // Renders m_rasterizer in a solid colour into the main surface.
-    void renderSolid(PackedColor color, bool throughClip);
+    // Renders the stored coverage, or m_rasterizer, in a solid colour.
+    template <class Renderer>
+    void renderSolidCoverage(CoverageCache::Entry* stored, Renderer& renderer,
+                             const typename Renderer::color_type& color, bool masked);
+    // Renders the stored coverage, or m_rasterizer, in a solid colour into the main surface.
+    void renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip);
     // Shadow pass before a shape's own pass: addShape(ctm) fills the
-    // rasteriser under the shadow's transform, renderShape(renderer, alpha)
-    // renders it into the shadow surface; the result is blurred and composited.
+    // rasteriser under the shadow's transform (or the cache has the shape),
+    // renderShape(renderer, alpha, stored) renders it into the shadow
+    // surface; the result is blurred and composited.
     template <class AddShape, class RenderShape>
-    void shadowPass(std::uint8_t shapeAlpha, AddShape&& addShape, RenderShape&& renderShape);
+    void shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, AddShape&& addShape,
+                    RenderShape&& renderShape);
     void compositeShadow(const Box& shapeBox);
     agg::trans_affine shadowTransform() const;
 
@@ -165,6 +192,9 @@ private:
 
     Rasterizer m_rasterizer;
     agg::scanline_u8 m_scanline;
+    CoverageCache m_coverage;
+    // Where a shape's scanlines are collected before the cache keeps them.
+    agg::scanline_storage_aa8 m_scanlineStore;
     ShadowBlur m_blur;
     std::vector<std::uint8_t> m_blurBuffer;
 };

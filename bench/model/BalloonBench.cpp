@@ -59,8 +59,26 @@ void makePage(BalloonList& list, bool shadows)
     }
 }
 
-// Arguments: resolution in dpi, shadows on (1) or off (0). The first draw
-// lays the texts out; the timed draws find the layouts cached.
+std::unique_ptr<CAGGraphics> pageContext(float zoom)
+{
+    GraphicsParams params;
+    params.width = 612 * zoom;
+    params.height = 792 * zoom;
+    std::unique_ptr<CAGGraphics> context = CreateGraphicsContext(params);
+    context->ScaleTransform(zoom, zoom);
+    return context;
+}
+
+void drawPage(const BalloonList& list, float dpi, float zoom)
+{
+    for (CSSpeechElement* balloon : list.balloons)
+        balloon->draw(rootSheet(), dpi != 72.0f, zoom);
+}
+
+// Arguments: resolution in dpi, shadows on (1) or off (0). The page is drawn
+// again and again into one kept context, as a page view repaints it: the
+// first draws lay the texts out and let the context keep the coverage of the
+// outlines, the timed draws replay it.
 void BM_Draw50Balloons(benchmark::State& state)
 {
     ensureApplication();
@@ -68,19 +86,20 @@ void BM_Draw50Balloons(benchmark::State& state)
     const float zoom = dpi / 72.0f;
     BalloonList list;
     makePage(list, state.range(1) != 0);
-    GraphicsParams params;
-    params.width = 612 * zoom;
-    params.height = 792 * zoom;
-    std::unique_ptr<CAGGraphics> context = CreateGraphicsContext(params);
+    std::unique_ptr<CAGGraphics> context = pageContext(zoom);
     PushCurrentContext(context.get());
-    context->ScaleTransform(zoom, zoom);
-    for (CSSpeechElement* balloon : list.balloons)
-        balloon->draw(rootSheet(), dpi != 72.0f, zoom);
-    for (auto _ : state) {
-        for (CSSpeechElement* balloon : list.balloons)
-            balloon->draw(rootSheet(), dpi != 72.0f, zoom);
-    }
+    drawPage(list, dpi, zoom);
+    drawPage(list, dpi, zoom);
+    const CoverageCache& cache = context->coverageCache();
+    const long long storesBefore = cache.stores();
+    for (auto _ : state)
+        drawPage(list, dpi, zoom);
     PopCurrentContext();
+    // What the context keeps, and how many shapes per page it had to
+    // rasterise again (0 while the page fits its budget).
+    state.counters["keptMB"] = double(cache.byteSize()) / 1.0e6;
+    state.counters["restored"] =
+        benchmark::Counter(double(cache.stores() - storesBefore), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Draw50Balloons)
     ->Args({72, 0})
@@ -89,8 +108,43 @@ BENCHMARK(BM_Draw50Balloons)
     ->Args({300, 1})
     ->Unit(benchmark::kMillisecond);
 
+// The same page drawn once into a fresh context, as an export or a print
+// draws it: every outline is flattened, stroked and rasterised.
+void BM_Draw50BalloonsFresh(benchmark::State& state)
+{
+    ensureApplication();
+    const float dpi = float(state.range(0));
+    const float zoom = dpi / 72.0f;
+    BalloonList list;
+    makePage(list, state.range(1) != 0);
+    {
+        std::unique_ptr<CAGGraphics> warmUp = pageContext(zoom);
+        PushCurrentContext(warmUp.get());
+        drawPage(list, dpi, zoom);
+        PopCurrentContext();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CAGGraphics> context = pageContext(zoom);
+        PushCurrentContext(context.get());
+        state.ResumeTiming();
+        drawPage(list, dpi, zoom);
+        state.PauseTiming();
+        PopCurrentContext();
+        context.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Draw50BalloonsFresh)
+    ->Args({72, 0})
+    ->Args({72, 1})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->Unit(benchmark::kMillisecond);
+
 // A thought balloon whose tail tip lies 2,000 units from its centre, drawn
-// at 72 dpi.
+// at 72 dpi into a fresh context each time, so that the whole trail is built
+// and rasterised.
 void BM_DrawThoughtTail2000(benchmark::State& state)
 {
     ensureApplication();
@@ -103,11 +157,17 @@ void BM_DrawThoughtTail2000(benchmark::State& state)
     GraphicsParams params;
     params.width = 2100;
     params.height = 200;
-    std::unique_ptr<CAGGraphics> context = CreateGraphicsContext(params);
-    PushCurrentContext(context.get());
-    for (auto _ : state)
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<CAGGraphics> context = CreateGraphicsContext(params);
+        PushCurrentContext(context.get());
+        state.ResumeTiming();
         balloon->draw(rootSheet(), false, 1);
-    PopCurrentContext();
+        state.PauseTiming();
+        PopCurrentContext();
+        context.reset();
+        state.ResumeTiming();
+    }
 }
 BENCHMARK(BM_DrawThoughtTail2000)->Unit(benchmark::kMillisecond);
 

@@ -191,6 +191,36 @@ TEST(BalloonDrawingRules, TheZoomOfAnEarlierDrawingDoesNotMatter)
     EXPECT_EQ(drawBalloon(*balloon, 1)->image().copy(), alone);
 }
 
+// A page view keeps its context and draws the page again and again; the
+// context then replays what it rasterised before. The pixels must still be
+// those of a fresh context, after other zooms and after the balloon changed.
+TEST(BalloonDrawingRules, AKeptContextDrawsAsAFreshOne)
+{
+    BalloonPage page;
+    CSSpeechElement* balloon = makeBalloon(page, {"kept", Thought, Tail::Curved, true, true});
+    RefPtr<CSStylesheet> sheet(CSStylesheet::newStylesheet());
+    auto kept = makeContext(kCanvasWidth, kCanvasHeight);
+    const auto drawInKept = [&](float zoom) {
+        kept->Clear();
+        sharedTextRoot().invalidateLayouts();
+        PushCurrentContext(kept.get());
+        kept->Save();
+        kept->ScaleTransform(zoom, zoom);
+        balloon->draw(sheet.get(), false, zoom);
+        kept->Restore();
+        PopCurrentContext();
+        return kept->image().copy();
+    };
+    for (const float zoom : {0.1f, 0.1f, 1.0f, 1.0f, 1.0f})
+        drawInKept(zoom);
+    EXPECT_GT(kept->coverageCache().hits(), 0);
+    EXPECT_EQ(drawInKept(1), drawBalloon(*balloon, 1)->image().copy());
+
+    CSTail* tail = balloon->tails().front();
+    tail->setFrame(Rect(tail->frame().x() + 30, tail->frame().y() - 4, 0, 0));
+    EXPECT_EQ(drawInKept(1), drawBalloon(*balloon, 1)->image().copy());
+}
+
 // A balloon in a panel is clipped by the panel's outline.
 TEST(BalloonDrawingRules, APanelClipsItsBalloon)
 {

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "CAGGraphicsPath.h"
+
+#include <agg_scanline_storage_aa.h>
+#include <agg_trans_affine.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+// The anti-aliased coverage of paths a context rasterised recently, so that a
+// picture drawn again unchanged (a page view repainting its page) replays the
+// scanlines of its shapes instead of flattening, stroking and rasterising
+// them anew.
+//
+// A shape is known by everything its coverage depends on: the vertices of
+// its path, what is done with it (a fill, or a stroke with the pen's width
+// and dash), the CTM and the box the rasteriser clips to. Replayed coverage
+// is the very bytes the rasteriser gave, so a drawing never depends on what
+// the context drew before; only the time it takes does.
+//
+// Coverage is kept from a shape's second drawing on: a picture drawn once
+// (an export, a print) pays for the key alone. The least recently used
+// entries make room when the cache grows past its byte budget.
+class CoverageCache
+{
+public:
+    // What is done with a path.
+    struct Operation
+    {
+        enum Kind : std::uint8_t { Fill, Stroke } kind = Fill;
+        double width = 0.0;
+        double dash = 0.0;
+        double gap = 0.0;
+        bool dashed = false;
+
+        friend bool operator==(const Operation&, const Operation&) = default;
+    };
+
+    // A stored coverage, serialised as AGG's scanline storage writes it (read
+    // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
+    // bounding box of its cells, which can be wider than the spans that kept
+    // any coverage.
+    struct Entry
+    {
+        std::vector<std::uint8_t> scanlines;
+        int minX = 0, minY = 0, maxX = -1, maxY = -1;
+
+        void keep(const agg::scanline_storage_aa8& storage);
+    };
+
+    // A budget that grows with the surface: a thumbnail keeps little, a page
+    // view or a print page up to the cap.
+    static std::size_t budgetForSurface(int width, int height);
+
+    explicit CoverageCache(std::size_t byteBudget);
+    ~CoverageCache();
+    CoverageCache(const CoverageCache&) = delete;
+    CoverageCache& operator=(const CoverageCache&) = delete;
+
+    // Makes the key of a shape the next find or store refers to.
+    void prepare(const CAGGraphicsPath& path, const Operation& operation, const agg::trans_affine& ctm, int boxX1,
+                 int boxY1, int boxX2, int boxY2);
+    // The stored coverage of the prepared shape, or null.
+    Entry* find();
+    // After a miss: a fresh entry to render the prepared shape into when the
+    // shape has been seen before (its coverage is worth keeping), else null.
+    Entry* entryToStore();
+    // Keeps the filled entry and returns it, or drops it and returns null
+    // when it alone would take too much of the budget.
+    Entry* commit();
+
+    void clear();
+    std::size_t byteSize() const { return m_bytes; }
+    int entryCount() const { return int(m_entries.size()); }
+    // Replays and stores since the cache was made (for tests and benchmarks).
+    long long hits() const { return m_hits; }
+    long long stores() const { return m_stores; }
+
+private:
+    struct Key
+    {
+        std::uint64_t hash = 0;
+        Operation operation;
+        double matrix[6] = {};
+        int box[4] = {};
+        std::vector<PathVertex> vertices;
+
+        bool sameAs(const Key& other) const;
+    };
+    struct Stored
+    {
+        Key key;
+        std::unique_ptr<Entry> entry;
+        std::size_t bytes = 0;
+    };
+    using List = std::list<Stored>;
+
+    void evictToBudget();
+    void forgetSighting(std::uint64_t hash);
+
+    std::size_t m_budget;
+    std::size_t m_bytes = 0;
+    Key m_probe;
+    List m_entries;  // most recently used first
+    std::unordered_multimap<std::uint64_t, List::iterator> m_byHash;
+    // Hashes of shapes drawn once and not stored, oldest first.
+    std::list<std::uint64_t> m_sightings;
+    std::unordered_map<std::uint64_t, std::list<std::uint64_t>::iterator> m_sightingByHash;
+    std::unique_ptr<Entry> m_pending;
+    long long m_hits = 0;
+    long long m_stores = 0;
+};
