@@ -3,9 +3,10 @@
 // seconds with status 0 or 1 (never a signal, never a sanitizer's abort), a
 // failure says why on stderr, and a document that resave wrote opens.
 //
-// Under the sanitizer build each run costs about a second; the mutants are a
-// fixed list of about fifty, four runs each, split over four tests that CTest
-// runs side by side.
+// The mutants are a fixed list of 61, three or four runs each (about 200
+// runs). Under the sanitizer build a run costs about a second: the four
+// families are four tests, so that CTest runs them side by side, and the
+// whole takes under two minutes on two cores.
 
 #include "CliTestSupport.h"
 #include "DocumentMutants.h"
