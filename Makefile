@@ -32,18 +32,27 @@ run: build
 	@echo "The sample comic's pages are in $(SAMPLE)/Page_1.png, Page_2.png and Page_3.png"
 	$(BUILD)/bin/panelora
 
+# The sanitizer build of CI: clang with AddressSanitizer, UndefinedBehavior-
+# Sanitizer and LeakSanitizer runs the suite, and every fuzz target once over
+# its committed corpus. A folder configured for another compiler starts afresh.
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan.supp
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPANELORA_SANITIZE=ON -DPANELORA_BUILD_BENCH=OFF
+	@if [ -f $(ASAN_BUILD)/CMakeCache.txt ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_BUILD)/CMakeCache.txt; then \
+		echo "$(ASAN_BUILD) was configured for another compiler: removing it"; rm -rf $(ASAN_BUILD); fi
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DPANELORA_SANITIZE=ON \
+		-DPANELORA_FUZZ=ON -DPANELORA_FUZZ_COVERAGE=OFF -DPANELORA_BUILD_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 # FUZZ_SECONDS per target (default 120); the corpus grows in fuzz/corpus/.
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANELORA_FUZZ=ON
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPANELORA_FUZZ=ON \
+		-DPANELORA_FUZZ_COVERAGE=ON -DPANELORA_BUILD_TESTS=OFF -DPANELORA_BUILD_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	build-fuzz/bin/make-fuzz-seeds fuzz/corpus resources
 	fuzz/run-fuzzers build-fuzz

@@ -1,6 +1,7 @@
 #include "XmlSupport.h"
 
 #include "NumberText.h"
+#include "SaveFaultPlan.h"
 #include "Utf8.h"
 
 #include <QFile>
@@ -147,6 +148,7 @@ bool holdsExactly(QSaveFile& file, qint64 size)
 
 bool saveDocument(const TiXmlDocument& document, const QString& path)
 {
+    using Step = SaveFaultPlan::Step;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -154,7 +156,9 @@ bool saveDocument(const TiXmlDocument& document, const QString& path)
     // The buffered write may report success for bytes the disk refused (a
     // full disk, a file size limit): the temporary file must hold all of them
     // before it replaces the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush() || !holdsExactly(file, bytes.size())) {
+    const bool written = !SaveFaultPlan::fails(Step::Write) && file.write(bytes) == bytes.size();
+    const bool flushed = written && !SaveFaultPlan::fails(Step::Flush) && file.flush() && holdsExactly(file, bytes.size());
+    if (!flushed || SaveFaultPlan::fails(Step::Rename)) {
         file.cancelWriting();
         return false;
     }

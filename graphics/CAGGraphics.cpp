@@ -782,10 +782,13 @@ bool CAGGraphics::fillPixelAlignedRectangle(PackedColor color, const Rect& rect)
     for (const double e : edges)
         if (!std::isfinite(e) || std::fabs(e - std::round(e)) > 1e-7)
             return false;
-    const int left = std::clamp(int(std::round(std::min(x1, x2))), 0, m_width);
-    const int right = std::clamp(int(std::round(std::max(x1, x2))), 0, m_width);
-    const int top = std::clamp(int(std::round(std::min(y1, y2))), 0, m_height);
-    const int bottom = std::clamp(int(std::round(std::max(y1, y2))), 0, m_height);
+    // Clamped while still a double: an edge far off the surface (a page
+    // scaled absurdly) does not fit an int.
+    const auto pixelEdge = [](double edge, int limit) { return int(std::clamp(std::round(edge), 0.0, double(limit))); };
+    const int left = pixelEdge(std::min(x1, x2), m_width);
+    const int right = pixelEdge(std::max(x1, x2), m_width);
+    const int top = pixelEdge(std::min(y1, y2), m_height);
+    const int bottom = pixelEdge(std::max(y1, y2), m_height);
     const std::uint32_t pixel = color;  // opaque: premultiplied and straight agree
     for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride()));

@@ -1,5 +1,7 @@
 #include "AtomicFileWriter.h"
 
+#include "SaveFaultPlan.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -66,15 +68,26 @@ bool AtomicFileWriter::commit()
 {
     if (!m_open)
         return false;
-    const bool flushed = m_file.flush() && m_file.error() == QFileDevice::NoError && ::fsync(m_file.handle()) == 0;
+    const bool flushed = !SaveFaultPlan::fails(SaveFaultPlan::Step::Flush) && m_file.flush()
+                         && m_file.error() == QFileDevice::NoError && ::fsync(m_file.handle()) == 0;
     m_file.close();
     m_open = false;
-    if (!flushed || ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    if (!flushed || SaveFaultPlan::fails(SaveFaultPlan::Step::Rename)
+        || ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
         ::unlink(QFile::encodeName(m_temporary).constData());
         return false;
     }
     syncFolderOf(m_target);
     return true;
+}
+
+qint64 AtomicFileWriter::TemporaryFile::writeData(const char* data, qint64 size)
+{
+    if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+        setErrorString(QStringLiteral("the write was made to fail"));
+        return -1;
+    }
+    return QFile::writeData(data, size);
 }
 
 void AtomicFileWriter::cancel()

@@ -33,6 +33,12 @@ private:
     QString m_suffix;
     QString m_target;
     QString m_temporary;
-    QFile m_file;
+    // The temporary file: every write first asks the armed SaveFaultPlan.
+    class TemporaryFile : public QFile
+    {
+    protected:
+        qint64 writeData(const char* data, qint64 size) override;
+    };
+    TemporaryFile m_file;
     bool m_open = false;
 };

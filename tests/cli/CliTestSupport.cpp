@@ -15,7 +15,7 @@ QProcessEnvironment isolatedEnvironment(const QString& home)
     return environment;
 }
 
-CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment)
+CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment, int timeoutMs)
 {
     QProcess process;
     process.setProcessEnvironment(environment.isEmpty() ? isolatedEnvironment(TestEnvironment::home()) : environment);
@@ -23,9 +23,14 @@ CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environme
     CliRun run;
     if (!process.waitForStarted(10000))
         return run;
-    run.finished = process.waitForFinished(120000);
+    run.finished = process.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.crashed = run.finished && process.exitStatus() == QProcess::CrashExit;
+    run.status = run.finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     return run;
 }

@@ -11,7 +11,10 @@ struct CliRun
     int status = -1;
     QByteArray out;
     QByteArray err;
+    // False when the program did not end within its time and was killed.
     bool finished = false;
+    // Ended by a signal (a crash, an abort by a sanitizer); status is then -1.
+    bool crashed = false;
 
     QString errText() const { return QString::fromUtf8(err); }
 };
@@ -19,4 +22,6 @@ struct CliRun
 // An environment with HOME and the XDG folders in a private folder.
 QProcessEnvironment isolatedEnvironment(const QString& home);
 
-CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment());
+// Runs the program; one that has not ended after timeoutMs is killed.
+CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment(),
+              int timeoutMs = 120000);

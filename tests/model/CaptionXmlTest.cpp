@@ -116,8 +116,8 @@ TEST(CaptionXml, HostileFilesLoadClampedWithoutACrash)
         "<style name=\"x\"><setting name=\"\">1</setting><setting name=\"Caption.FrameWidth\">nan</setting>"
         "<setting name=\"FrameStyle\">99999999999</setting></style><text><tspan style=\"font-size: 1e30pt\">"
         "<![CDATA[big]]></tspan></text></element>",
-        "<element type=\"caption\"><attributes><setting name=\"master\">oid: 1</setting>"
-        "<setting name=\"clipSource\"><dict/></setting></attributes></element>",
+        ("<element type=\"caption\"><attributes><setting name=\"master\">oid: 1</setting>"
+         "<setting name=\"clipSource\"><dict/></setting></attributes></element>"),
     };
     RefPtr<CSStylesheet> sheet(CSStylesheet::newStylesheet());
     for (const char* xml : cases) {

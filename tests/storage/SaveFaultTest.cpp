@@ -1,0 +1,200 @@
+// A save that fails at any of its steps — any write, the flush, the rename —
+// of a document, a stylesheet or a page template: the file that was there
+// stays byte for byte, the failure is reported, and nothing is left behind,
+// neither beside the file nor (for a document) in its working folder.
+
+#include "CSCell.h"
+#include "CSComic.h"
+#include "CSImageElement.h"
+#include "CSPage.h"
+#include "CSStylesheet.h"
+#include "DocumentPackage.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "PageTemplates.h"
+#include "SaveFaultPlan.h"
+#include "TemporaryRoot.h"
+
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Step = SaveFaultPlan::Step;
+
+constexpr Step kSteps[] = {Step::Write, Step::Flush, Step::Rename};
+
+const char* stepName(Step step)
+{
+    switch (step) {
+    case Step::Write: return "write";
+    case Step::Flush: return "flush";
+    case Step::Rename: return "rename";
+    }
+    return "?";
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file and folder under folder, relative to it, hidden ones included.
+QStringList treeOf(const QString& folder)
+{
+    QStringList names;
+    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        names << QDir(folder).relativeFilePath(entries.next());
+    names.sort();
+    return names;
+}
+
+// One kind of file the program saves. Every call of save changes the
+// content first, so a save that wrongly went through would show in the file.
+struct Saver
+{
+    QString fileName;
+    std::function<bool(const QString& path)> save;
+    // Checks that the last (failed) save told its caller more than false.
+    std::function<void()> expectFailureReported = [] {};
+    // A folder the save writes into besides the destination's, whose files
+    // must be the same after a failure as after the last good save.
+    std::function<QString()> workingFolder = [] { return QString(); };
+};
+
+// Counts the steps of a good save, then fails each occurrence of each step
+// in turn, over an existing file and over a file not there yet.
+void expectEveryFailureKeepsTheOldFile(const Saver& saver)
+{
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("faults"));
+    const QString path = folder + u'/' + saver.fileName;
+    const QString fresh = folder + QStringLiteral("/Fresh ") + saver.fileName;
+
+    int asked[SaveFaultPlan::kStepCount] = {};
+    {
+        SaveFaultPlan counting;
+        ASSERT_TRUE(saver.save(path));
+        for (Step step : kSteps)
+            asked[int(step)] = counting.timesAsked(step);
+    }
+    for (Step step : kSteps)
+        ASSERT_GT(asked[int(step)], 0) << "the save never asks before its " << stepName(step);
+    const QByteArray before = readFile(path);
+    ASSERT_FALSE(before.isEmpty());
+    const QString working = saver.workingFolder();
+    const QStringList workingBefore = working.isEmpty() ? QStringList() : treeOf(working);
+
+    for (Step step : kSteps) {
+        for (int n = 0; n < asked[int(step)]; ++n) {
+            SCOPED_TRACE(testing::Message() << "failing " << stepName(step) << " " << n);
+            {
+                const SaveFaultPlan plan(step, n);
+                EXPECT_FALSE(saver.save(path));
+                ASSERT_TRUE(plan.hasFailed());
+            }
+            saver.expectFailureReported();
+            EXPECT_EQ(readFile(path), before);
+            {
+                const SaveFaultPlan plan(step, n);
+                EXPECT_FALSE(saver.save(fresh));
+            }
+            EXPECT_EQ(treeOf(folder), QStringList{saver.fileName}) << "only the old file is there";
+            if (!working.isEmpty()) {
+                EXPECT_EQ(treeOf(working), workingBefore) << "nothing is left in the working folder";
+            }
+        }
+    }
+
+    // The failures wedged nothing: the next save goes through.
+    EXPECT_TRUE(saver.save(path));
+    EXPECT_NE(readFile(path), before);
+    EXPECT_EQ(treeOf(folder), QStringList{saver.fileName});
+}
+
+class TemplateTally : public NotificationObserver
+{
+public:
+    TemplateTally()
+    {
+        NotificationCenter::defaultCenter().addObserver(this, &TemplateTally::heard,
+                                                        NotificationNames::CSTemplateCreatedNotification);
+    }
+    void heard(const Notification&) { ++count; }
+    int count = 0;
+};
+
+TEST(SaveFaults, ADocumentKeepsItsFileAndStaysModified)
+{
+    const QString place = TestEnvironment::makeTempFolder(QStringLiteral("document"));
+    std::unique_ptr<TemporaryRoot> root(TemporaryRoot::makeForTesting(place + QStringLiteral("/temp")));
+    ASSERT_TRUE(root->isValid());
+    DocumentPackage document(*root);
+    auto* comic = new CSComic(Size{300, 200});
+    comic->addPage(new CSPage);
+    document.setComic(comic);
+    QImage picture(24, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(place + QStringLiteral("/cyan.png")));
+    auto* element = new CSImageElement(Rect(10, 10, 60, 40));
+    element->setPicture(document.importPicture(place + QStringLiteral("/cyan.png")));
+    comic->pageAt(0)->addChild(element);
+
+    Saver saver;
+    saver.fileName = QStringLiteral("Comic.comicdoc");
+    saver.save = [&](const QString& path) {
+        document.comic()->addPage(new CSPage);
+        document.setModified(true);
+        return document.saveDocument(path);
+    };
+    saver.expectFailureReported = [&] {
+        EXPECT_FALSE(document.lastError().isEmpty());
+        EXPECT_TRUE(document.isModified());
+    };
+    saver.workingFolder = [&] { return document.workingFolder(); };
+    expectEveryFailureKeepsTheOldFile(saver);
+}
+
+TEST(SaveFaults, AStylesheetKeepsItsFile)
+{
+    RefPtr<CSStylesheet> sheet(CSStylesheet::defaultStylesheet());
+    float width = 1.0f;
+    Saver saver;
+    saver.fileName = QStringLiteral("Mine.comicstl");
+    saver.save = [&](const QString& path) {
+        sheet->setFloatForKey(width += 0.5f, QStringLiteral("Cell.FrameWidth"));
+        return sheet->saveToFile(path);
+    };
+    expectEveryFailureKeepsTheOldFile(saver);
+}
+
+TEST(SaveFaults, ATemplateKeepsItsFileAndIsNotAnnounced)
+{
+    std::unique_ptr<CSPage, void (*)(CSPage*)> page(new CSPage(Size{600, 800}),
+                                                    [](CSPage* p) { CSElement::destroyTree(p); });
+    TemplateTally tally;
+    int announced = 0;
+    Saver saver;
+    saver.fileName = QStringLiteral("Layout.comictpl");
+    saver.save = [&](const QString& path) {
+        page->addChild(new CSCell(Rect(20, 40 + 10 * float(page->childCount()), 260, 300)));
+        announced = tally.count;
+        return PageTemplates::savePageAsTemplate(*page, path);
+    };
+    saver.expectFailureReported = [&] { EXPECT_EQ(tally.count, announced) << "a failed save announces nothing"; };
+    expectEveryFailureKeepsTheOldFile(saver);
+}
+
+} // namespace
