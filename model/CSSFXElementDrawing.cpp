@@ -48,6 +48,11 @@ const LetteringKeys& keys()
 constexpr double kMaxPieceLength = 4.0;
 constexpr int kMaxPiecesPerEdge = 256;
 
+// Letters are flattened at most as finely as if their bounds spanned this
+// many device pixels: no picture is larger, and an envelope dragged out to
+// absurd sizes must not turn a word into millions of points.
+constexpr double kMaxDeviceExtent = 16384.0;
+
 // Outline widths beyond this are a damaged style, not a look.
 constexpr float kMaxFrameWidth = 1000.0f;
 
@@ -138,7 +143,10 @@ NSBezierPath CSSFXElement::warpPath(const NSBezierPath& path, double approximati
     NSBezierPath warped;
     warped.setPen(path.pen());
     const Rect bounds = letterBounds();
-    const double scale = std::isfinite(approximationScale) && approximationScale > 0.0 ? approximationScale : 1.0;
+    double scale = std::isfinite(approximationScale) && approximationScale > 0.0 ? approximationScale : 1.0;
+    const double extent = std::max(double(bounds.width()), double(bounds.height()));
+    if (extent > 0.0 && std::isfinite(extent))
+        scale = std::min(scale, kMaxDeviceExtent / extent);
     const double maxPiece = kMaxPieceLength / scale;
     PathFlattener flat(path.path(), scale);
     double x = 0, y = 0, lastX = 0, lastY = 0, startX = 0, startY = 0;

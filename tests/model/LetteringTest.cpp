@@ -129,6 +129,23 @@ TEST(LetteringWarp, TheCornersOfTheLetterBoundsLandOnTheirPoints)
         expectNear(lettering->warpPoint(corners[i]), moved[i]);
 }
 
+// A damaged file can drag one envelope point a million units away; drawing
+// then asks for a flattening scale in the millions.
+TEST(LetteringWarp, AnAbsurdEnvelopeIsNotFlattenedIntoMillionsOfPoints)
+{
+    auto lettering = makeLettering(QStringLiteral("POW!"));
+    NSBezierPath letters;
+    for (const CSElement* child : lettering->children())
+        letters.appendPath(static_cast<const CSSFXChar*>(child)->outline());
+    const int ordinary = lettering->warpPath(letters, 4.0).vertexCount();
+
+    const Point p2 = lettering->envelope()[2];
+    lettering->movePoint(Point{p2.x, 1.0e6f}, 2);
+    EXPECT_EQ(lettering->warpPath(letters, 4.0).vertexCount(), ordinary) << "ordinary scales are not limited";
+    const double enlargement = 1.0e6 / lettering->letterBounds().height();
+    EXPECT_LT(lettering->warpPath(letters, 48.0 * enlargement).vertexCount(), 100000);
+}
+
 TEST(LetteringWarp, RaisingTheTopBulgeArchesTheTopRowOnly)
 {
     auto lettering = makeLettering(QStringLiteral("ARCH"));
