@@ -8,15 +8,13 @@
 
 namespace {
 
-// A comic data file, or a document saved without them, has pages without
-// thumbnails; the saved document gets them as the program would give them.
-void drawMissingThumbnails(CSComic& comic)
+// A comic data file has no thumbnails; the document made from it gets them
+// as the program would draw them. A document keeps the thumbnails it has.
+void drawThumbnails(CSComic& comic)
 {
     PageRenderer renderer(comic);
-    for (int index = 0; index < comic.pageCount(); ++index) {
-        if (!comic.pageAt(index)->thumbnail())
-            renderer.updateThumbnail(index);
-    }
+    for (int index = 0; index < comic.pageCount(); ++index)
+        renderer.updateThumbnail(index);
 }
 
 int resaveDocument(const Cli::Arguments& arguments)
@@ -27,8 +25,8 @@ int resaveDocument(const Cli::Arguments& arguments)
         throw Cli::UsageError{QStringLiteral("cannot write \"%1\": the output must be a .comicdoc file").arg(output)};
     DocumentPackage document;
     Cli::openIntoDocument(document, input, Cli::salvageRequested(arguments));
-    if (document.comic())
-        drawMissingThumbnails(*document.comic());
+    if (document.comic() && !DocumentPackage::isDocumentPath(input))
+        drawThumbnails(*document.comic());
     if (!document.saveDocument(output))
         throw Cli::DataError{output, QStringLiteral("cannot be saved: %1").arg(document.lastError())};
     return Cli::kSuccess;
