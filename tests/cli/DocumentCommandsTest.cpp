@@ -4,6 +4,7 @@
 #include "CliTestSupport.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,20 +29,6 @@ const char kComic[] = R"(<comic><attributes>
   <element type="image" oid="i2" x="150" y="100" w="20" h="20"><style name=""/><elements/>
     <attributes><setting name="imageName">gone.png</setting></attributes></element>
 </elements></element></pages></comic>)";
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 void writeColour(const QString& path, QColor colour)
 {

@@ -1,6 +1,7 @@
 #include "DocumentMutants.h"
 
 #include "TarArchive.h"
+#include "TestFiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -18,18 +19,6 @@ constexpr int kBlock = TarArchive::kBlockSize;
 // Where the archive's first header starts: after the signature "pXnA0001".
 constexpr int kFirstHeader = 8;
 constexpr std::mt19937::result_type kSeed = 20261213;
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 bool copyFolder(const QString& from, const QString& to)
 {

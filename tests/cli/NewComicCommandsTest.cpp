@@ -4,6 +4,7 @@
 #include "CliTestSupport.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,20 +20,6 @@
 #include <functional>
 
 namespace {
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // A template of two panels side by side, the left one numbered 2.
 const char kTwoPanelTemplate[] = R"(<plist version="1.0"><dict><key>Cells</key><array>

@@ -3,6 +3,7 @@
 #include "PAImage.h"
 #include "Resources.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +101,6 @@ QString writeFile(const QString& folder, const QString& name, const QByteArray& 
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return path;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 quint32 storedPixel(const PAImage& picture, int x, int y)

@@ -13,6 +13,7 @@
 #include "Resources.h"
 #include "TemplateLibrary.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,19 +31,6 @@ struct PageDeleter
     void operator()(CSPage* page) const { CSElement::destroyTree(page); }
 };
 using PagePtr = std::unique_ptr<CSPage, PageDeleter>;
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A page of 600 x 800 with a regular, a turned and an irregular panel.
 PagePtr samplePage()

@@ -16,6 +16,7 @@
 #include "TemporaryRoot.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,12 +43,6 @@ const char* stepName(Step step)
     case Step::Rename: return "rename";
     }
     return "?";
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Every file and folder under folder, relative to it, hidden ones included.

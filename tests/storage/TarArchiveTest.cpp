@@ -1,6 +1,7 @@
 #include "TarArchive.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,23 +15,12 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes, qint64 mtime = -1)
+// A file whose modification time is mtime (seconds since 1970).
+void writeDatedFile(const QString& path, const QByteArray& bytes, qint64 mtime)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-    file.close();
-    if (mtime >= 0) {
-        struct utimbuf times{time_t(mtime), time_t(mtime)};
-        ::utime(QFile::encodeName(path).constData(), &times);
-    }
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    writeFile(path, bytes);
+    struct utimbuf times{time_t(mtime), time_t(mtime)};
+    ::utime(QFile::encodeName(path).constData(), &times);
 }
 
 // Every file below folder, relative path → bytes.
@@ -106,7 +96,7 @@ protected:
 
 TEST_F(TarArchiveTest, HeaderBytesArePinned)
 {
-    writeFile(source + "/a", "x", 0);
+    writeDatedFile(source + "/a", "x", 0);
     const QString archive = work + "/a.comicdoc";
     ASSERT_TRUE(TarArchive::packFolder(source, archive));
     const QByteArray bytes = readFile(archive);
@@ -212,7 +202,7 @@ TEST_F(TarArchiveTest, FailedPackLeavesTheOldArchive)
 
 TEST_F(TarArchiveTest, TimesBeyondTheFieldAreClamped)
 {
-    writeFile(source + "/future", "f", qint64(1) << 34);
+    writeDatedFile(source + "/future", "f", qint64(1) << 34);
     const QString archive = work + "/future.comicdoc";
     ASSERT_TRUE(TarArchive::packFolder(source, archive));
     EXPECT_EQ(readFile(archive).mid(8 + 136, 12), "77777777777 ");

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Reading and writing whole files in tests.
+namespace TestFiles {
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// Writes the bytes, making the file's folder first. A file that cannot be
+// written whole fails the running test (and returns false).
+bool writeFile(const QString& path, const QByteArray& bytes);
+
+} // namespace TestFiles
+
+using TestFiles::readFile;
+using TestFiles::writeFile;
