@@ -38,17 +38,6 @@ void writeColour(const QString& path, QColor colour)
     ASSERT_TRUE(image.save(path, "PNG"));
 }
 
-QStringList treeOf(const QString& folder)
-{
-    QStringList names;
-    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        names << QDir(folder).relativeFilePath(entries.next());
-    names.sort();
-    return names;
-}
-
 class DocumentCommands : public ::testing::Test
 {
 protected:

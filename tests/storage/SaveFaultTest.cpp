@@ -45,18 +45,6 @@ const char* stepName(Step step)
     return "?";
 }
 
-// Every file and folder under folder, relative to it, hidden ones included.
-QStringList treeOf(const QString& folder)
-{
-    QStringList names;
-    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-    while (entries.hasNext())
-        names << QDir(folder).relativeFilePath(entries.next());
-    names.sort();
-    return names;
-}
-
 // One kind of file the program saves. Every call of save changes the
 // content first, so a save that wrongly went through would show in the file.
 struct Saver

@@ -24,7 +24,7 @@ void writeDatedFile(const QString& path, const QByteArray& bytes, qint64 mtime)
 }
 
 // Every file below folder, relative path → bytes.
-QMap<QString, QByteArray> treeOf(const QString& folder)
+QMap<QString, QByteArray> contentsOf(const QString& folder)
 {
     QMap<QString, QByteArray> tree;
     QDir root(folder);
@@ -184,9 +184,9 @@ TEST_F(TarArchiveTest, RoundTripKeepsEveryByteAndLeavesOutWhatItIsTold)
     ASSERT_TRUE(TarArchive::packFolder(source, archive, {"Images/unused.jpg"}));
     const QString out = work + "/out";
     ASSERT_TRUE(TarArchive::unpackArchive(archive, out));
-    QMap<QString, QByteArray> expected = treeOf(source);
+    QMap<QString, QByteArray> expected = contentsOf(source);
     expected.remove("Images/unused.jpg");
-    EXPECT_EQ(treeOf(out), expected);
+    EXPECT_EQ(contentsOf(out), expected);
 }
 
 TEST_F(TarArchiveTest, FailedPackLeavesTheOldArchive)

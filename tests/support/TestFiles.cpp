@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -22,6 +23,17 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     if (!written)
         ADD_FAILURE() << "cannot write " << path.toStdString();
     return written;
+}
+
+QStringList treeOf(const QString& folder)
+{
+    QStringList names;
+    QDirIterator entries(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext())
+        names << QDir(folder).relativeFilePath(entries.next());
+    names.sort();
+    return names;
 }
 
 } // namespace TestFiles

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Reading and writing whole files in tests.
 namespace TestFiles {
@@ -13,7 +14,12 @@ QByteArray readFile(const QString& path);
 // written whole fails the running test (and returns false).
 bool writeFile(const QString& path, const QByteArray& bytes);
 
+// Every file and folder under folder, relative to it and sorted, hidden ones
+// included.
+QStringList treeOf(const QString& folder);
+
 } // namespace TestFiles
 
 using TestFiles::readFile;
 using TestFiles::writeFile;
+using TestFiles::treeOf;
