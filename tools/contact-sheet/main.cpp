@@ -11,11 +11,11 @@
 #include "PageTemplates.h"
 #include "Resources.h"
 #include "TemplateLibrary.h"
+#include "TileSheet.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,13 +27,6 @@ namespace {
 constexpr int kPageWidth = 200;
 constexpr int kPageHeight = 260;
 constexpr int kLabelHeight = 34;
-constexpr int kSpacing = 14;
-
-struct Tile
-{
-    QString caption;
-    QImage page;
-};
 
 QImage renderTemplate(const NSDictionary& pageTemplate)
 {
@@ -54,43 +47,20 @@ QImage renderTemplate(const NSDictionary& pageTemplate)
     return image;
 }
 
-QList<Tile> allTiles()
+QList<SheetTile> allTiles()
 {
-    QList<Tile> tiles;
+    QList<SheetTile> tiles;
     const TemplateLibrary library(TemplateLibrary::builtInTemplateFolder(), QString());
     for (const TemplateGroup& group : library.templateGroups()) {
         for (const QString& path : TemplateLibrary::templatesOfGroup(group)) {
             RefPtr<NSDictionary> pageTemplate(PageTemplates::readTemplate(path));
             if (!pageTemplate)
                 continue;
-            tiles.append(Tile{group.name + QStringLiteral("\n") + QFileInfo(path).completeBaseName(),
+            tiles.append(SheetTile{group.name + QStringLiteral("\n") + QFileInfo(path).completeBaseName(),
                               renderTemplate(*pageTemplate)});
         }
     }
     return tiles;
-}
-
-QImage contactSheet(const QList<Tile>& tiles, int columns)
-{
-    const int rows = (int(tiles.size()) + columns - 1) / columns;
-    const int cellWidth = kPageWidth + kSpacing;
-    const int cellHeight = kPageHeight + kLabelHeight + kSpacing;
-    QImage sheet(kSpacing + columns * cellWidth, kSpacing + rows * cellHeight, QImage::Format_RGB32);
-    sheet.fill(QColor(96, 100, 108));
-    QPainter painter(&sheet);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    for (int index = 0; index < tiles.size(); ++index) {
-        const int x = kSpacing + (index % columns) * cellWidth;
-        const int y = kSpacing + (index / columns) * cellHeight;
-        painter.drawImage(x, y, tiles[index].page);
-        painter.drawText(QRect(x, y + kPageHeight + 2, kPageWidth, kLabelHeight), Qt::AlignHCenter | Qt::AlignTop,
-                         tiles[index].caption);
-    }
-    painter.end();
-    return sheet;
 }
 
 } // namespace
@@ -106,13 +76,13 @@ int main(int argc, char** argv)
     }
     initializeResources();
     const int columns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
-    const QList<Tile> tiles = allTiles();
+    const QList<SheetTile> tiles = allTiles();
     if (tiles.isEmpty()) {
         std::fprintf(stderr, "panelora-template-sheet: no templates under %s\n",
                      qPrintable(TemplateLibrary::builtInTemplateFolder()));
         return 1;
     }
-    if (!contactSheet(tiles, columns).save(QString::fromLocal8Bit(argv[1]))) {
+    if (!tileSheet(tiles, QSize(kPageWidth, kPageHeight), columns, kLabelHeight, 11).save(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "panelora-template-sheet: %s: cannot write\n", argv[1]);
         return 1;
     }

@@ -7,10 +7,10 @@
 //     panelora-preset-sheet PHOTO OUT.png [TILE-WIDTH]
 
 #include "PaneloraFilter.h"
+#include "TileSheet.h"
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,43 +20,13 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr int kLabelHeight = 18;
-constexpr int kSpacing = 10;
 
-struct Tile
+QList<SheetTile> presetTiles(const QImage& photo)
 {
-    QString caption;
-    QImage picture;
-};
-
-QList<Tile> presetTiles(const QImage& photo)
-{
-    QList<Tile> tiles{{QStringLiteral("(unfiltered)"), photo}};
+    QList<SheetTile> tiles{{QStringLiteral("(unfiltered)"), photo}};
     for (const QString& name : presetNames())
-        tiles.append(Tile{name, applyPreset(name, photo, false, false, 0)});
+        tiles.append(SheetTile{name, applyPreset(name, photo, false, false, 0)});
     return tiles;
-}
-
-QImage sheetOf(const QList<Tile>& tiles, QSize tile)
-{
-    const int rows = (int(tiles.size()) + kColumns - 1) / kColumns;
-    const int cellWidth = tile.width() + kSpacing;
-    const int cellHeight = tile.height() + kLabelHeight + kSpacing;
-    QImage sheet(kSpacing + kColumns * cellWidth, kSpacing + rows * cellHeight, QImage::Format_RGB32);
-    sheet.fill(QColor(96, 100, 108));
-    QPainter painter(&sheet);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    for (int index = 0; index < tiles.size(); ++index) {
-        const int x = kSpacing + (index % kColumns) * cellWidth;
-        const int y = kSpacing + (index / kColumns) * cellHeight;
-        painter.drawImage(x, y, tiles[index].picture);
-        painter.drawText(QRect(x, y + tile.height() + 2, tile.width(), kLabelHeight), Qt::AlignHCenter | Qt::AlignTop,
-                         tiles[index].caption);
-    }
-    painter.end();
-    return sheet;
 }
 
 } // namespace
@@ -77,7 +47,7 @@ int main(int argc, char** argv)
         return 1;
     }
     photo = photo.scaledToWidth(tileWidth, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-    if (!sheetOf(presetTiles(photo), photo.size()).save(QString::fromLocal8Bit(argv[2]))) {
+    if (!tileSheet(presetTiles(photo), photo.size(), kColumns, kLabelHeight, 12).save(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "panelora-preset-sheet: %s: cannot write\n", argv[2]);
         return 1;
     }

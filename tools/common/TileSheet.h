@@ -1,0 +1,41 @@
+#pragma once
+
+// One picture of many small ones, each with a caption below, for looking over
+// a whole set at once (page templates, filter presets). Used by the tools.
+
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QString>
+
+struct SheetTile
+{
+    QString caption;
+    QImage picture;
+};
+
+// Tiles of tileSize in rows of columns, on a grey ground, with labelHeight
+// pixels of caption (lines split at "\n") below each.
+inline QImage tileSheet(const QList<SheetTile>& tiles, QSize tileSize, int columns, int labelHeight, int fontPixels)
+{
+    constexpr int kSpacing = 12;
+    const int rows = (int(tiles.size()) + columns - 1) / columns;
+    const int cellWidth = tileSize.width() + kSpacing;
+    const int cellHeight = tileSize.height() + labelHeight + kSpacing;
+    QImage sheet(kSpacing + columns * cellWidth, kSpacing + rows * cellHeight, QImage::Format_RGB32);
+    sheet.fill(QColor(96, 100, 108));
+    QPainter painter(&sheet);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(fontPixels);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int index = 0; index < tiles.size(); ++index) {
+        const int x = kSpacing + (index % columns) * cellWidth;
+        const int y = kSpacing + (index / columns) * cellHeight;
+        painter.drawImage(x, y, tiles[index].picture);
+        painter.drawText(QRect(x, y + tileSize.height() + 2, tileSize.width(), labelHeight),
+                         Qt::AlignHCenter | Qt::AlignTop, tiles[index].caption);
+    }
+    painter.end();
+    return sheet;
+}
