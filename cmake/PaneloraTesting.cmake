@@ -1,10 +1,12 @@
-# panelora_add_test(NAME LAYER LAYER_NAME SOURCES ... LIBRARIES ... [GUI])
+# panelora_add_test(NAME LAYER LAYER_NAME SOURCES ... LIBRARIES ... [GUI | WIDGETS])
 # One GoogleTest program per layer topic; every case is registered with CTest
 # and labelled with its layer, so `ctest -L model` runs one layer.
 function(panelora_add_test name)
-  cmake_parse_arguments(ARG "GUI" "LAYER" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;WIDGETS" "LAYER" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_GUI)
+  if(ARG_WIDGETS)
+    target_link_libraries(${name} PRIVATE panelora_test_main_widgets)
+  elseif(ARG_GUI)
     target_link_libraries(${name} PRIVATE panelora_test_main_gui)
   else()
     target_link_libraries(${name} PRIVATE panelora_test_main_core)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#ifdef PANELORA_TEST_GUI
+#if defined(PANELORA_TEST_WIDGETS)
+#include <QApplication>
+using TestApplication = QApplication;
+#elif defined(PANELORA_TEST_GUI)
 #include <QGuiApplication>
 using TestApplication = QGuiApplication;
 #else
