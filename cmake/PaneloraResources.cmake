@@ -64,3 +64,22 @@ list(APPEND panelora_icon_files ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/
      ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/mimetypes/application-x-comicdoc.svg)
 add_custom_target(panelora_artwork DEPENDS ${panelora_image_files} ${panelora_icon_files})
 add_dependencies(panelora_resources panelora_artwork)
+
+# --- Sounds ------------------------------------------------------------------
+# Synthesised into "Sounds" by tools/make-sounds; the same bytes every run.
+add_executable(make-sounds ${CMAKE_SOURCE_DIR}/tools/make-sounds/main.cpp)
+set(panelora_sound_names "Well" "r drag" "resizing" "rotate" "r new frame" "r new text" "Inflate"
+    "r new effect" "r new page" "r new photo" "r clipping" "r unclipping" "Lock" "Unlock" "Align"
+    "Delete" "r tray open" "r tray close" "savedsound3")
+set(panelora_sound_files)
+foreach(sound ${panelora_sound_names})
+  list(APPEND panelora_sound_files "${PANELORA_RESOURCE_DIR}/Sounds/${sound}.wav")
+endforeach()
+add_custom_command(OUTPUT ${panelora_sound_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PANELORA_RESOURCE_DIR}/Sounds
+  COMMAND make-sounds ${PANELORA_RESOURCE_DIR}/Sounds
+  DEPENDS make-sounds
+  COMMENT "Making the sounds"
+  VERBATIM)
+add_custom_target(panelora_sounds DEPENDS ${panelora_sound_files})
+add_dependencies(panelora_resources panelora_sounds)
