@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QString>
 
+#include <algorithm>
+
 struct SheetTile
 {
     QString caption;
@@ -35,6 +37,46 @@ inline QImage tileSheet(const QList<SheetTile>& tiles, QSize tileSize, int colum
         painter.drawImage(x, y, tiles[index].picture);
         painter.drawText(QRect(x, y + tileSize.height() + 2, tileSize.width(), labelHeight),
                          Qt::AlignHCenter | Qt::AlignTop, tiles[index].caption);
+    }
+    painter.end();
+    return sheet;
+}
+
+// Tiles of their own sizes, laid left to right in rows no wider than width
+// (a wider tile gets a row of its own), each captioned like tileSheet's.
+inline QImage flowSheet(const QList<SheetTile>& tiles, int width, int labelHeight, int fontPixels)
+{
+    constexpr int kSpacing = 12;
+    struct Placed { QPoint at; int index; };
+    QList<Placed> placed;
+    int x = kSpacing;
+    int y = kSpacing;
+    int rowHeight = 0;
+    int widest = 0;
+    for (int index = 0; index < tiles.size(); ++index) {
+        const QSize size = tiles[index].picture.size();
+        if (x > kSpacing && x + size.width() > width) {
+            x = kSpacing;
+            y += rowHeight + labelHeight + kSpacing;
+            rowHeight = 0;
+        }
+        placed.append({QPoint(x, y), index});
+        x += size.width() + kSpacing;
+        widest = std::max(widest, x);
+        rowHeight = std::max(rowHeight, size.height());
+    }
+    QImage sheet(std::max(width, widest), y + rowHeight + labelHeight + kSpacing, QImage::Format_RGB32);
+    sheet.fill(QColor(96, 100, 108));
+    QPainter painter(&sheet);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(fontPixels);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (const Placed& tile : placed) {
+        const SheetTile& source = tiles[tile.index];
+        painter.drawImage(tile.at, source.picture);
+        painter.drawText(QRect(tile.at.x(), tile.at.y() + source.picture.height() + 2, source.picture.width(), labelHeight),
+                         Qt::AlignLeft | Qt::AlignTop, source.caption);
     }
     painter.end();
     return sheet;
