@@ -245,7 +245,7 @@ Samples balloonSqueak()
     return make(length, [&](double t) {
         const double f = 320 * std::pow(900.0 / 320.0, t / length) * (1 + 0.02 * std::sin(2.0 * kPi * 23 * t));
         const double p = glide.next(f);
-        const double env = std::min(1.0, t / 0.04) * (1.0 - 0.5 * t / length);
+        const double env = std::min(1.0, t / 0.04) * (1.0 - 0.5 * t / length) * std::min(1.0, (length - t) / 0.06);
         return env * (0.7 * std::sin(p) + 0.2 * std::sin(2 * p) + 0.1 * std::sin(3 * p));
     });
 }
