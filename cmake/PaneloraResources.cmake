@@ -14,6 +14,13 @@ find_package(Qt6 REQUIRED COMPONENTS Svg)
 add_executable(render-artwork ${CMAKE_SOURCE_DIR}/tools/render-artwork/main.cpp)
 target_link_libraries(render-artwork PRIVATE Qt6::Gui Qt6::Svg)
 
+# The generators run during the build, so they are built plain even in the
+# sanitizer and fuzzing builds (whose leak reports on exit would fail it).
+function(panelora_plain_build_tool target)
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "")
+endfunction()
+panelora_plain_build_tool(render-artwork)
+
 # panelora_render_artwork(MANIFEST SOURCE_DIR OUT_DIR OUTPUTS_VAR)
 function(panelora_render_artwork manifest source_dir out_dir outputs_var)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
@@ -68,6 +75,7 @@ add_dependencies(panelora_resources panelora_artwork)
 # --- Sounds ------------------------------------------------------------------
 # Synthesised into "Sounds" by tools/make-sounds; the same bytes every run.
 add_executable(make-sounds ${CMAKE_SOURCE_DIR}/tools/make-sounds/main.cpp)
+panelora_plain_build_tool(make-sounds)
 set(panelora_sound_names "Well" "r drag" "resizing" "rotate" "r new frame" "r new text" "Inflate"
     "r new effect" "r new page" "r new photo" "r clipping" "r unclipping" "Lock" "Unlock" "Align"
     "Delete" "r tray open" "r tray close" "savedsound3")
