@@ -178,7 +178,7 @@ QImage tileFor(const Entry& entry, int scale, QString& caption)
     }
     const int width = std::max(kMinimumWidth, 2 * pairWidth + (program.isNull() ? 0 : program.width() + kPad));
     QImage tile(width, height + 2 * kPad, QImage::Format_RGB32);
-    tile.fill(QColor(96, 100, 108));
+    tile.fill(kSheetGround);
     QPainter painter(&tile);
     paintChecker(painter, QRect(0, 0, pairWidth, tile.height()));
     paintGround(painter, QRect(pairWidth, 0, pairWidth + (program.isNull() ? 0 : program.width() + kPad), tile.height()), name);

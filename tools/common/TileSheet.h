@@ -16,6 +16,16 @@ struct SheetTile
     QImage picture;
 };
 
+inline const QColor kSheetGround(96, 100, 108);
+
+inline void setCaptionStyle(QPainter& painter, int fontPixels)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(fontPixels);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+}
+
 // Tiles of tileSize in rows of columns, on a grey ground, with labelHeight
 // pixels of caption (lines split at "\n") below each.
 inline QImage tileSheet(const QList<SheetTile>& tiles, QSize tileSize, int columns, int labelHeight, int fontPixels)
@@ -25,12 +35,9 @@ inline QImage tileSheet(const QList<SheetTile>& tiles, QSize tileSize, int colum
     const int cellWidth = tileSize.width() + kSpacing;
     const int cellHeight = tileSize.height() + labelHeight + kSpacing;
     QImage sheet(kSpacing + columns * cellWidth, kSpacing + rows * cellHeight, QImage::Format_RGB32);
-    sheet.fill(QColor(96, 100, 108));
+    sheet.fill(kSheetGround);
     QPainter painter(&sheet);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(fontPixels);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
+    setCaptionStyle(painter, fontPixels);
     for (int index = 0; index < tiles.size(); ++index) {
         const int x = kSpacing + (index % columns) * cellWidth;
         const int y = kSpacing + (index / columns) * cellHeight;
@@ -66,12 +73,9 @@ inline QImage flowSheet(const QList<SheetTile>& tiles, int width, int labelHeigh
         rowHeight = std::max(rowHeight, size.height());
     }
     QImage sheet(std::max(width, widest), y + rowHeight + labelHeight + kSpacing, QImage::Format_RGB32);
-    sheet.fill(QColor(96, 100, 108));
+    sheet.fill(kSheetGround);
     QPainter painter(&sheet);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(fontPixels);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
+    setCaptionStyle(painter, fontPixels);
     for (const Placed& tile : placed) {
         const SheetTile& source = tiles[tile.index];
         painter.drawImage(tile.at, source.picture);
