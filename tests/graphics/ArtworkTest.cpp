@@ -225,6 +225,16 @@ TEST(Artwork, RenderToolRefusesWrongSizesAndDrawingsQtSvgComplainsAbout)
     EXPECT_NEAR(qRed(down.pixel(0, 1)), 255 * 85 / 100, 1);
     EXPECT_EQ(qAlpha(downTwice.pixel(0, 1)), 0);
     EXPECT_NEAR(qRed(downTwice.pixel(0, 2)), 255 * 85 / 100, 1);
+
+    // Named drawings only (as the build renders one edited drawing): the
+    // broken ones beside them are not even read.
+    const QString only = folder + QStringLiteral("/only");
+    const ToolRun one = runTool({folder + QStringLiteral("/manifest.json"), folder, only, QStringLiteral("good.svg")});
+    EXPECT_EQ(one.exitCode, 0);
+    EXPECT_EQ(one.errors, QString());
+    EXPECT_EQ(QDir(only).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("good.png"), QStringLiteral("good@2x.png"), QStringLiteral("pressed.png"),
+                           QStringLiteral("pressed@2x.png")}));
 }
 
 TEST(Artwork, WidgetsGetBothFilesOfAPicture)
