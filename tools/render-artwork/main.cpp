@@ -4,8 +4,8 @@
 //                  "size": [18, 18], "layer": "up", "scales": [1, 2], "pixels": [18, 18]}]}
 //
 // "size" is the drawing's 1x size and must equal the SVG's viewBox; the
-// picture is written at "pixels" (default: the size) times each scale, the
-// second and later scales with "@<scale>x" before the extension. "layer"
+// picture is written at "pixels" (default: the size) times each scale
+// (default [1, 2]), any scale but 1 with "@<scale>x" before the extension. "layer"
 // ("up" or "down") shows one of the groups with that id and hides the other;
 // a "down" without such a group is the up drawing 15 % darker and one pixel
 // lower. The format follows the extension (PNG, TIFF, JPEG on white).
