@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test run asan bench fuzz clean
+.PHONY: all deps configure build test run asan bench fuzz sheets clean
 
 all: build
 
@@ -48,6 +48,13 @@ asan: deps
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# The interface's pictures (at 1x and 2x) and sounds on sheets, for looking
+# them over: build/artwork-sheet.png, build/artwork-sheet@2x.png, build/sound-sheet.png.
+sheets: build
+	$(BUILD)/bin/panelora-artwork-sheet artwork/images/manifest.json $(BUILD)/artwork-sheet.png 1
+	$(BUILD)/bin/panelora-artwork-sheet artwork/images/manifest.json $(BUILD)/artwork-sheet@2x.png 2
+	$(BUILD)/bin/panelora-sound-sheet $(BUILD)/bin/Resources/Sounds $(BUILD)/sound-sheet.png
 
 # FUZZ_SECONDS per target (default 120); the corpus grows in fuzz/corpus/.
 fuzz: deps

@@ -1,9 +1,18 @@
 #include "QtSoundPlayer.h"
 
+#include "Resources.h"
+
+#include <QDir>
 #include <QSoundEffect>
 #include <QUrl>
 
-QtSoundPlayer::QtSoundPlayer() = default;
+QtSoundPlayer::QtSoundPlayer()
+{
+    const QString sounds = QStringLiteral("Sounds");
+    const QStringList files = QDir(resourcePath(QString(), sounds)).entryList({QStringLiteral("*.wav")}, QDir::Files);
+    for (const QString& file : files)
+        effectFor(resourcePath(file, sounds));
+}
 
 QtSoundPlayer::~QtSoundPlayer()
 {

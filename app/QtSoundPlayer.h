@@ -11,7 +11,9 @@ class QSoundEffect;
 
 // Interface sounds through Qt Multimedia. One effect per file is kept, so a
 // sound played again starts at once; a new sound stops the one playing.
-// Without an audio device the effects simply stay silent.
+// Every ".wav" of the resource folder "Sounds" is loaded when the player is
+// made, so even the first play of a sound starts at once. Without an audio
+// device the effects simply stay silent.
 class QtSoundPlayer : public SoundPlayer
 {
 public:
@@ -20,6 +22,9 @@ public:
 
     void play(const QString& path, bool looping) override;
     void stopAll() override;
+
+    // The number of sounds loaded or being loaded.
+    int loadedCount() const { return int(m_effects.size()); }
 
 private:
     QSoundEffect* effectFor(const QString& path);

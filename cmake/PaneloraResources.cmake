@@ -5,3 +5,89 @@ add_custom_target(panelora_resources ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/resources ${PANELORA_RESOURCE_DIR}
   COMMENT "Copying the resource root"
   VERBATIM)
+
+# --- Artwork -----------------------------------------------------------------
+# Every picture of "Images" is drawn as SVG in artwork/ and rendered here, one
+# command per drawing, so an edit re-renders only the files drawn from it.
+# The manifest names each file; editing it reconfigures.
+find_package(Qt6 REQUIRED COMPONENTS Svg)
+add_executable(render-artwork ${CMAKE_SOURCE_DIR}/tools/render-artwork/main.cpp)
+target_link_libraries(render-artwork PRIVATE Qt6::Gui Qt6::Svg)
+
+# The generators run during the build, so they are built plain even in the
+# sanitizer and fuzzing builds (whose leak reports on exit would fail it).
+function(panelora_plain_build_tool target)
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "")
+endfunction()
+panelora_plain_build_tool(render-artwork)
+
+# panelora_render_artwork(MANIFEST SOURCE_DIR OUT_DIR OUTPUTS_VAR)
+function(panelora_render_artwork manifest source_dir out_dir outputs_var)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(READ ${manifest} json)
+  string(JSON count LENGTH "${json}" pictures)
+  math(EXPR last "${count} - 1")
+  set(sources)
+  foreach(index RANGE ${last})
+    string(JSON name GET "${json}" pictures ${index} name)
+    string(JSON source GET "${json}" pictures ${index} source)
+    string(JSON scales ERROR_VARIABLE no_scales GET "${json}" pictures ${index} scales)
+    set(files ${out_dir}/${name})
+    if(no_scales OR scales MATCHES "2")
+      string(REGEX REPLACE "(\\.[A-Za-z]+)$" "@2x\\1" name2x "${name}")
+      list(APPEND files ${out_dir}/${name2x})
+    endif()
+    string(MAKE_C_IDENTIFIER "${source}" key)
+    list(APPEND outputs_${key} ${files})
+    list(APPEND sources ${source})
+  endforeach()
+  list(REMOVE_DUPLICATES sources)
+  set(all)
+  foreach(source ${sources})
+    string(MAKE_C_IDENTIFIER "${source}" key)
+    add_custom_command(OUTPUT ${outputs_${key}}
+      COMMAND render-artwork ${manifest} ${source_dir} ${out_dir} ${source}
+      DEPENDS ${source_dir}/${source} ${manifest} render-artwork
+      COMMENT "Rendering ${source}"
+      VERBATIM)
+    list(APPEND all ${outputs_${key}})
+  endforeach()
+  set(${outputs_var} ${all} PARENT_SCOPE)
+endfunction()
+
+panelora_render_artwork(${CMAKE_SOURCE_DIR}/artwork/images/manifest.json ${CMAKE_SOURCE_DIR}/artwork/images
+  ${PANELORA_RESOURCE_DIR}/Images panelora_image_files)
+panelora_render_artwork(${CMAKE_SOURCE_DIR}/artwork/icons/manifest.json ${CMAKE_SOURCE_DIR}/artwork/icons
+  ${CMAKE_BINARY_DIR}/icons panelora_icon_files)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/panelora.svg
+                          ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/mimetypes/application-x-comicdoc.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/artwork/icons/panelora.svg
+          ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/panelora.svg
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/artwork/icons/comicdoc.svg
+          ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/mimetypes/application-x-comicdoc.svg
+  DEPENDS ${CMAKE_SOURCE_DIR}/artwork/icons/panelora.svg ${CMAKE_SOURCE_DIR}/artwork/icons/comicdoc.svg
+  VERBATIM)
+list(APPEND panelora_icon_files ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/apps/panelora.svg
+     ${CMAKE_BINARY_DIR}/icons/hicolor/scalable/mimetypes/application-x-comicdoc.svg)
+add_custom_target(panelora_artwork DEPENDS ${panelora_image_files} ${panelora_icon_files})
+add_dependencies(panelora_resources panelora_artwork)
+
+# --- Sounds ------------------------------------------------------------------
+# Synthesised into "Sounds" by tools/make-sounds; the same bytes every run.
+add_executable(make-sounds ${CMAKE_SOURCE_DIR}/tools/make-sounds/main.cpp)
+panelora_plain_build_tool(make-sounds)
+set(panelora_sound_names "Well" "r drag" "resizing" "rotate" "r new frame" "r new text" "Inflate"
+    "r new effect" "r new page" "r new photo" "r clipping" "r unclipping" "Lock" "Unlock" "Align"
+    "Delete" "r tray open" "r tray close" "savedsound3")
+set(panelora_sound_files)
+foreach(sound ${panelora_sound_names})
+  list(APPEND panelora_sound_files "${PANELORA_RESOURCE_DIR}/Sounds/${sound}.wav")
+endforeach()
+add_custom_command(OUTPUT ${panelora_sound_files}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PANELORA_RESOURCE_DIR}/Sounds
+  COMMAND make-sounds ${PANELORA_RESOURCE_DIR}/Sounds
+  DEPENDS make-sounds
+  COMMENT "Making the sounds"
+  VERBATIM)
+add_custom_target(panelora_sounds DEPENDS ${panelora_sound_files})
+add_dependencies(panelora_resources panelora_sounds)

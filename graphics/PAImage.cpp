@@ -575,21 +575,36 @@ PAImage* PAImage::placeholderPicture()
     return placeholder;
 }
 
-PAImage* PAImage::resourcePicture(const QString& name)
+PAImage* PAImage::resourcePicture(const QString& name, int scale)
 {
     // Kept for the life of the process; never destroyed, so no exit-time
     // teardown order can reach a picture after it is gone.
-    static auto& pictures = *new std::map<QString, PAImage*>;
-    const auto found = pictures.find(name);
+    static auto& pictures = *new std::map<std::pair<QString, int>, PAImage*>;
+    scale = scale >= 2 ? 2 : 1;
+    const auto found = pictures.find({name, scale});
     if (found != pictures.end())
         return found->second;
+    if (name.isEmpty())
+        return placeholderPicture();
+    QString file = name;
+    if (scale == 2) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        file = dot < 0 ? name + QStringLiteral("@2x") : name.left(dot) + QStringLiteral("@2x") + name.mid(dot);
+    }
     auto* picture = new PAImage();
-    if (!name.isEmpty() && ok(picture->loadFromFile(resourcePath(name, QStringLiteral("Images"))))) {
+    if (ok(picture->loadFromFile(resourcePath(file, QStringLiteral("Images"))))) {
         picture->setPinned(true);
+        picture->m_resourceScale = scale;
         picture->retain();
-        pictures.emplace(name, picture);
+        pictures.emplace(std::pair{name, scale}, picture);
         return picture;
     }
     delete picture;
-    return placeholderPicture();
+    if (scale == 1)
+        return placeholderPicture();
+    // No "@2x" file: the 1x picture stands in, remembered once it exists.
+    PAImage* single = resourcePicture(name, 1);
+    if (single != placeholderPicture())
+        pictures.emplace(std::pair{name, scale}, single);
+    return single;
 }

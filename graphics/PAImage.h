@@ -134,7 +134,12 @@ public:
     // The shared, pinned picture for a file of the resource folder "Images",
     // kept for the life of the process. A missing or unreadable file gives
     // the placeholder (never stored under the name, so a later call tries again).
-    static PAImage* resourcePicture(const QString& name);
+    // Scale 2 gives the "@2x" file ("name@2x.png") when there is one, else
+    // the 1x picture; resourceScale() tells which, so a caller painting at
+    // a device pixel ratio draws it at pixel size / resourceScale().
+    static PAImage* resourcePicture(const QString& name, int scale = 1);
+    // 2 for an "@2x" resource picture, 1 for any other.
+    int resourceScale() const { return m_resourceScale; }
     // The shared stand-in for missing resource pictures: 128 x 128, 24 bits, black.
     static PAImage* placeholderPicture();
 
@@ -148,6 +153,7 @@ private:
     QString m_sourcePath;
     bool m_pinned = false;
     bool m_storedInPackage = false;
+    int m_resourceScale = 1;
     int m_surfaceCount = 0;
     std::unique_ptr<QPainter> m_painter;
 };

@@ -513,6 +513,36 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
     setResourceRoot(QString());
 }
 
+TEST(ResourcePictures, TwiceScaleFileWhenThereIsOne)
+{
+    const QString root = TestEnvironment::makeTempFolder(QStringLiteral("resources-"));
+    QDir(root).mkpath(QStringLiteral("Images"));
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 0, 0, 255));
+    ASSERT_TRUE(picture.save(root + QStringLiteral("/Images/pair.png")));
+    ASSERT_TRUE(picture.scaled(16, 12).save(root + QStringLiteral("/Images/pair@2x.png")));
+    ASSERT_TRUE(picture.save(root + QStringLiteral("/Images/single.png")));
+    setResourceRoot(root);
+
+    PAImage* pairOne = PAImage::resourcePicture(QStringLiteral("pair.png"));
+    PAImage* pairTwo = PAImage::resourcePicture(QStringLiteral("pair.png"), 2);
+    EXPECT_EQ(pairOne->size(), (Size{8, 6}));
+    EXPECT_EQ(pairOne->resourceScale(), 1);
+    EXPECT_EQ(pairTwo->size(), (Size{16, 12}));
+    EXPECT_EQ(pairTwo->resourceScale(), 2);
+    EXPECT_TRUE(pairTwo->isPinned());
+    EXPECT_EQ(pairTwo, PAImage::resourcePicture(QStringLiteral("pair.png"), 2));
+
+    // Without an "@2x" file the 1x picture stands in and says so.
+    PAImage* singleTwo = PAImage::resourcePicture(QStringLiteral("single.png"), 2);
+    EXPECT_EQ(singleTwo, PAImage::resourcePicture(QStringLiteral("single.png")));
+    EXPECT_EQ(singleTwo->resourceScale(), 1);
+
+    EXPECT_EQ(PAImage::resourcePicture(QStringLiteral("absent.png"), 2), PAImage::placeholderPicture());
+    EXPECT_EQ(PAImage::placeholderPicture()->resourceScale(), 1);
+    setResourceRoot(QString());
+}
+
 TEST(ResourcePictures, UnsupportedFormatArtworkShips)
 {
     setResourceRoot(QString());
