@@ -2,9 +2,11 @@
 
 #include "CGraphicsInterface.h"
 #include "CSComic.h"
+#include "ExportProgress.h"
 #include "OutputDPIGuard.h"
 #include "PAImage.h"
 #include "PageRenderer.h"
+#include "Resources.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -91,28 +93,42 @@ bool CSPrintView::drawPage(int index, QPainter& painter, const QRectF& target)
     return true;
 }
 
-bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to)
+bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, ExportProgress* progress)
 {
     from = std::max(from, 1);
     to = std::min(to, m_comic.pageCount());
     m_failedPage = 0;
+    m_cancelled = false;
     if (from > to)
         return false;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    if (progress)
+        progress->start(localizedString(QStringLiteral("exporting comic")), to - from + 1);
     const QRectF sheet(0, 0, device.width(), device.height());
-    for (int number = from; number <= to; ++number) {
+    bool printed = true;
+    for (int number = from; printed && number <= to; ++number) {
+        if (progress) {
+            progress->advance(number - from + 1);
+            if (progress->cancelRequested()) {
+                m_cancelled = true;
+                printed = false;
+                break;
+            }
+        }
         if ((number > from && !device.newPage()) || !drawPage(number - 1, painter, sheet)) {
             m_failedPage = number;
-            painter.end();
-            return false;
+            printed = false;
         }
     }
-    return painter.end();
+    if (progress)
+        progress->close();
+    return painter.end() && printed;
 }
 
-PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output)
+PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
+                           ExportProgress* progress)
 {
     PdfFileResult result;
     QSaveFile file(path);
@@ -126,8 +142,9 @@ PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to
         writer.setPageLayout(PrintSettings::forComic(comic).pageLayout());
         writer.setCreator(QStringLiteral("Panelora"));
         CSPrintView view(comic, output);
-        if (!view.printPages(writer, from, to)) {
+        if (!view.printPages(writer, from, to, progress)) {
             result.failedPage = view.failedPage();
+            result.cancelled = view.wasCancelled();
             file.cancelWriting();
             return result;
         }

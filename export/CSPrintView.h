@@ -11,6 +11,7 @@
 #include <memory>
 
 class CSComic;
+class ExportProgress;
 class OutputDPIGuard;
 class PageRenderer;
 class QPagedPaintDevice;
@@ -59,10 +60,12 @@ public:
     bool drawPage(int index, QPainter& painter, const QRectF& target);
 
     // Prints the pages from..to (from 1, inclusive) onto the device, one per
-    // sheet, the whole sheet as target; false as soon as one cannot be drawn.
-    bool printPages(QPagedPaintDevice& device, int from, int to);
-    // The page printPages stopped at, or 0.
+    // sheet, the whole sheet as target; false as soon as one cannot be drawn
+    // or the progress, when given, asks to stop.
+    bool printPages(QPagedPaintDevice& device, int from, int to, ExportProgress* progress = nullptr);
+    // The page printPages stopped at because it could not be drawn, or 0.
     int failedPage() const { return m_failedPage; }
+    bool wasCancelled() const { return m_cancelled; }
 
 private:
     CSComic& m_comic;
@@ -70,6 +73,7 @@ private:
     bool m_output;
     bool m_preview = false;
     int m_failedPage = 0;
+    bool m_cancelled = false;
     std::unique_ptr<OutputDPIGuard> m_outputDPI;
     std::unique_ptr<PageRenderer> m_renderer;
 };
@@ -80,10 +84,12 @@ private:
 struct PdfFileResult
 {
     bool written = false;
+    bool cancelled = false;
     int failedPage = 0;   // the page that could not be drawn, or 0
     QString errorString;  // why the file could not be written, or empty
 };
-PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output);
+PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
+                           ExportProgress* progress = nullptr);
 
 // The settings a print job is prepared with for a comic.
 struct PrintSettings
