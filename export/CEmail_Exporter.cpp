@@ -31,8 +31,13 @@ bool CEmail_Exporter::exportComic(CSComic& comic, const QString&)
         return finish(Outcome::NoPages);
 
     QString work = m_choices.workFolder;
-    if (work.isEmpty() && TemporaryRoot::instance().isValid())
+    if (m_choices.route == Route::MailProgram) {
+        if (work.isEmpty())
+            work = OutgoingMail::folder();
+        OutgoingMail::sweep(work);
+    } else if (work.isEmpty() && TemporaryRoot::instance().isValid()) {
         work = TemporaryRoot::instance().path();
+    }
     m_pageFolder = OutgoingMail::newMessageFolder(work.isEmpty() ? QDir::tempPath() : work);
     if (m_pageFolder.isEmpty()) {
         m_failedPath = work;

@@ -25,9 +25,9 @@ public:
         Route route = Route::MessageFile;
         // The ".eml" file of the MessageFile route.
         QString messageFile;
-        // Where the page folder is made: for MailProgram an "Outgoing mail"
-        // folder, else any private temporary place. Empty: the process's
-        // temporary root.
+        // Where the page folder is made. Empty: for MailProgram the
+        // "Outgoing mail" folder, else the process's temporary root. For
+        // MailProgram, message folders older than a day are swept from it first.
         QString workFolder;
     };
 

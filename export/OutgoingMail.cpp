@@ -54,8 +54,8 @@ int sweep(const QString& outgoing, const QDateTime& now)
     if (outgoing.isEmpty())
         return 0;
     int removed = 0;
-    const QFileInfoList entries =
-        QDir(outgoing).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(outgoing).entryInfoList({QStringLiteral("email-*")},
+                                                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || entry.lastModified().secsTo(now) <= kKeepSeconds)
             continue;

@@ -20,8 +20,8 @@ QString folder(const QString& base);
 QString folder();
 // A fresh sub-folder for one message; empty on failure.
 QString newMessageFolder(const QString& outgoing);
-// Removes the sub-folders last changed more than a day before now; returns
-// how many.
+// Removes the message folders (made by newMessageFolder) last changed more
+// than a day before now; returns how many.
 int sweep(const QString& outgoing, const QDateTime& now = QDateTime::currentDateTime());
 
 // The arguments of "xdg-email" for a message with the files attached.

@@ -156,8 +156,19 @@ TEST_F(EmailExport, TheMessageFileCarriesEveryPageInOrder)
 
 TEST_F(EmailExport, TheMailProgramRouteKeepsThePagesForIt)
 {
+    // A message of two days ago and something else of ours in the folder.
+    const QString stale = OutgoingMail::newMessageFolder(work);
+    ASSERT_TRUE(writeFile(stale + QStringLiteral("/Page_9.jpg"), "sent long ago"));
+    struct utimbuf times = {};
+    times.actime = times.modtime = QDateTime::currentDateTime().addDays(-2).toSecsSinceEpoch();
+    ASSERT_EQ(::utime(QFile::encodeName(stale).constData(), &times), 0);
+    ASSERT_TRUE(QDir(work).mkdir(QStringLiteral("kept")));
+    ASSERT_EQ(::utime(QFile::encodeName(work + QStringLiteral("/kept")).constData(), &times), 0);
+
     ComicPtr comic = makeComic(2);
     ASSERT_TRUE(exportMail(*comic, CEmail_Exporter::Route::MailProgram));
+    EXPECT_FALSE(QFileInfo::exists(stale + QStringLiteral("/Page_9.jpg"))) << "swept before the export";
+    EXPECT_TRUE(QFileInfo::exists(work + QStringLiteral("/kept")));
     const QStringList pages = exporter.attachments();
     ASSERT_EQ(pages.size(), 2);
     for (int n = 1; n <= 2; ++n) {
@@ -172,6 +183,7 @@ TEST_F(EmailExport, TheMailProgramRouteKeepsThePagesForIt)
 
 TEST_F(EmailExport, CancelAndFailureHandNothingOnAndKeepAnOlderFile)
 {
+    ASSERT_TRUE(QDir(work).mkdir(QStringLiteral("kept")));
     ComicPtr comic = makeComic(3);
     ASSERT_TRUE(writeFile(dir + QStringLiteral("/comic.eml"), "older"));
     progress.cancelAtStep = 2;
@@ -197,7 +209,7 @@ TEST_F(EmailExport, CancelAndFailureHandNothingOnAndKeepAnOlderFile)
 
     EXPECT_EQ(readFile(dir + QStringLiteral("/comic.eml")), QByteArray("older"));
     EXPECT_EQ(treeOf(dir), QStringList{"comic.eml"});
-    EXPECT_TRUE(treeOf(work).isEmpty());
+    EXPECT_EQ(treeOf(work), QStringList{"kept"});
 }
 
 TEST(OutgoingMailFolder, IsPrivateAndSweptOfDayOldMessages)
