@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -72,14 +71,11 @@ CEmail_Exporter::Outcome CEmail_Exporter::renderPages(CSComic& comic)
         advanceProgress(index + 1);
         if (isCancelled())
             return Outcome::Cancelled;
-        const RefPtr<PAImage> page = renderPage(index, float(kDotsPerInch), true);
-        if (!page) {
+        const QImage flat = renderFlatPage(index, float(kDotsPerInch));
+        if (flat.isNull()) {
             m_failedPage = index + 1;
             return Outcome::PageNotRendered;
         }
-        QImage flat(page->image().size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, page->image());
         const QString path = m_pageFolder + QStringLiteral("/Page_%1.jpg").arg(index + 1);
         if (!PAImage::ok(PAImage(flat).saveToFile(path, float(kDotsPerInch), quality))) {
             m_failedPage = index + 1;

@@ -51,16 +51,6 @@ bool isRealFolder(const QString& path)
     return info.isDir() && !info.isSymLink();
 }
 
-QImage flattenedOnWhite(const QImage& page)
-{
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter painter(&flat);
-    painter.drawImage(0, 0, page);
-    painter.end();
-    return flat;
-}
-
 } // namespace
 
 bool copyFolderTree(const QString& source, const QString& destination)
@@ -236,12 +226,11 @@ CHTML_Exporter::Outcome CHTML_Exporter::writeSite(CSComic& comic, const QString&
 
 CHTML_Exporter::Outcome CHTML_Exporter::writePage(CSComic& comic, int index, int quality)
 {
-    const RefPtr<PAImage> picture = renderPage(index, float(kDotsPerInch), true);
-    if (!picture) {
+    const QImage flat = renderFlatPage(index, float(kDotsPerInch));
+    if (flat.isNull()) {
         m_failedPage = index + 1;
         return Outcome::PageNotRendered;
     }
-    const QImage flat = flattenedOnWhite(picture->image());
     const QString path = m_folder + QStringLiteral("/pages/Page_%1.jpg").arg(index + 1);
     if (!PAImage::ok(PAImage(flat).saveToFile(path, float(kDotsPerInch), quality))) {
         m_failedPage = index + 1;

@@ -8,7 +8,6 @@
 
 #include <QBuffer>
 #include <QImageWriter>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +18,7 @@ QString CMovie_Exporter::displayName() const { return localizedString(QStringLit
 
 QByteArray CMovie_Exporter::encodeFrame(const QImage& page, int quality)
 {
-    QImage frame(page.size(), QImage::Format_RGB32);
-    frame.fill(Qt::white);
-    QPainter painter(&frame);
-    painter.drawImage(0, 0, page);
-    painter.end();
+    const QImage frame = flattenedOnWhite(page);
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
@@ -67,8 +62,8 @@ bool CMovie_Exporter::exportComic(CSComic& comic, const QString&)
             outcome = Outcome::Cancelled;
             break;
         }
-        const RefPtr<PAImage> page = renderPage(index, float(kDotsPerInch), true);
-        const QByteArray jpeg = page ? encodeFrame(page->image(), slider * 10) : QByteArray();
+        const QImage page = renderFlatPage(index, float(kDotsPerInch));
+        const QByteArray jpeg = page.isNull() ? QByteArray() : encodeFrame(page, slider * 10);
         if (jpeg.isEmpty()) {
             m_failedPage = index + 1;
             outcome = Outcome::PageNotRendered;

@@ -2,6 +2,7 @@
 // left for a mail program, and the folder they wait in.
 
 #include "CEmail_Exporter.h"
+#include "CExporter.h"
 #include "CSComic.h"
 #include "CSStylesheet.h"
 #include "MimeMessage.h"
@@ -20,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -146,10 +146,7 @@ TEST_F(EmailExport, TheMessageFileCarriesEveryPageInOrder)
         EXPECT_EQ(part.value("disposition").toString(), QStringLiteral("attachment"));
         EXPECT_EQ(part.value("filename").toString(), QStringLiteral("Page_%1.jpg").arg(n));
         const QImage sent(attachments + QStringLiteral("/Page_%1.jpg").arg(n));
-        const RefPtr<PAImage> page = renderer.renderPage(n - 1, 96, true);
-        QImage flat(page->image().size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, page->image());
+        const QImage flat = CExporter::flattenedOnWhite(renderer.renderPage(n - 1, 96, true)->image());
         EXPECT_LT(meanDifference(sent, flat), 2.0) << n;
     }
 }

@@ -4,6 +4,7 @@
 #include "AviReader.h"
 #include "AviWriter.h"
 #include "CMovie_Exporter.h"
+#include "CExporter.h"
 #include "CSComic.h"
 #include "CSStylesheet.h"
 #include "PAImage.h"
@@ -14,7 +15,6 @@
 #include "TestFiles.h"
 
 #include <QImage>
-#include <QPainter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -98,10 +98,7 @@ TEST_F(MovieExport, FramesAreThePagesDrawnAt72Dpi)
     EXPECT_EQ(avi.height, 612u);
     PageRenderer renderer(*comic);
     for (int i = 0; i < 3; ++i) {
-        const RefPtr<PAImage> page = renderer.renderPage(i, 72, true);
-        QImage flat(page->image().size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, page->image());
+        const QImage flat = CExporter::flattenedOnWhite(renderer.renderPage(i, 72, true)->image());
         EXPECT_LT(meanDifference(QImage::fromData(avi.frames[i], "JPG"), flat), 2.0) << "frame " << i;
     }
 }
@@ -205,10 +202,7 @@ TEST_F(MovieInFfmpeg, ReadsFourFramesOfTenSecondsEach)
         runTool(ffmpeg, {"-v", "error", "-i", movie, "-vf", "select=eq(n\\,2)", "-frames:v", "1", third});
     ASSERT_EQ(extract.status, 0) << extract.err.toStdString();
     PageRenderer renderer(*comic);
-    const RefPtr<PAImage> page = renderer.renderPage(2, 72, true);
-    QImage flat(page->image().size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page->image());
+    const QImage flat = CExporter::flattenedOnWhite(renderer.renderPage(2, 72, true)->image());
     const QImage frame(third);
     EXPECT_LT(meanDifference(frame, flat), 3.0);
     const QImage other = renderer.renderPage(1, 72, true)->image();

@@ -2,11 +2,13 @@
 // any shape, the settings a job starts with, the output resolution during
 // and after a job, and PDF files as poppler reads them.
 
+#include "CExporter.h"
 #include "CSComic.h"
 #include "CSPrintView.h"
 #include "CSStylesheet.h"
 #include "PAImage.h"
 #include "PageRenderer.h"
+#include "SampleComic.h"
 
 #include "ExportTestSupport.h"
 #include "TestEnvironment.h"
@@ -23,13 +25,7 @@ namespace {
 
 using namespace ExportTest;
 
-QImage flattened(const QImage& page)
-{
-    QImage flat(page.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, page);
-    return flat;
-}
+QImage flattened(const QImage& page) { return CExporter::flattenedOnWhite(page); }
 
 TEST(PrintResolution, IsHalvedForOutputAndBoundedAt300)
 {
@@ -129,6 +125,28 @@ TEST(PrintView, ScreenQualityDrawsThePageAsAtScreenResolution)
     PageRenderer renderer(*comic);
     const QImage expected = flattened(renderer.renderPage(1, 150, true, 72)->image());
     EXPECT_EQ(meanDifference(sheet, expected), 0.0);
+}
+
+TEST(PrintView, APageAloneIsPrintedWithoutItsNumber)
+{
+    const QString images = TestEnvironment::makeTempFolder(QStringLiteral("sample")) + QStringLiteral("/Images");
+    ASSERT_TRUE(SampleComic::writeGeneratedPictures(images));
+    ComicPtr comic(SampleComic::build(images));
+    ASSERT_TRUE(comic);
+    comic->removePageAtIndex(2);
+    const auto print = [&comic](int index) {
+        QImage sheet(612, 792, QImage::Format_RGB32);
+        CSPrintView view(*comic, true);
+        QPainter painter(&sheet);
+        EXPECT_TRUE(view.drawPage(index, painter, sheet.rect()));
+        return sheet;
+    };
+    const QImage second = print(1);
+    comic->removePageAtIndex(0);
+    const QImage alone = print(0);
+    EXPECT_GT(meanDifference(second, alone), 0.0) << "the number of page 2 is printed";
+    // The number sits in a small box; the rest of the page is the same.
+    EXPECT_LT(meanDifference(second, alone), 1.0);
 }
 
 TEST(PrintView, ASheetOfAnotherShapeGetsTheWholePageUndistorted)
