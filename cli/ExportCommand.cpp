@@ -382,7 +382,8 @@ int exportPdf(const Cli::Arguments& arguments, const QString& comicPath, const Q
     if (result.cancelled)
         throw interruptedFailure(comicPath);
     if (result.failedPage > 0)
-        throw Cli::DataError{comicPath, QStringLiteral("page %1 cannot be drawn; nothing was kept").arg(result.failedPage)};
+        throw Cli::DataError{comicPath,
+                             QStringLiteral("page %1 cannot be drawn; nothing was kept").arg(result.failedPage)};
     throw Cli::DataError{out, QStringLiteral("cannot be written (%1); nothing was kept").arg(result.errorString)};
 }
 
@@ -477,7 +478,8 @@ const Cli::CliCommandRegistration registration{Cli::CliCommand{
          QStringLiteral("JPEG quality 2 to 10, times ten (default 8); images: .jpg only")},
         {QStringLiteral("theme"), QStringLiteral("NAME"),
          QStringLiteral("html: the theme, a folder of \"HTML Themes\" (default the first by name)")},
-        {QStringLiteral("seconds"), QStringLiteral("S"), QStringLiteral("movie: seconds per page, 10 to 100 (default 10)")},
+        {QStringLiteral("seconds"), QStringLiteral("S"),
+         QStringLiteral("movie: seconds per page, 10 to 100 (default 10)")},
         {QStringLiteral("screen-quality"), QString(),
          QStringLiteral("pdf: pictures from their screen form, as the print dialog's check box")},
         {QStringLiteral("subject"), QStringLiteral("TEXT"), QStringLiteral("email: the subject (default FILE's name)")},

@@ -77,7 +77,7 @@ CEmail_Exporter::Outcome CEmail_Exporter::renderPages(CSComic& comic)
             return Outcome::PageNotRendered;
         }
         const QString path = m_pageFolder + QStringLiteral("/Page_%1.jpg").arg(index + 1);
-        if (!PAImage::ok(PAImage(flat).saveToFile(path, float(kDotsPerInch), quality))) {
+        if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality))) {
             m_failedPage = index + 1;
             m_failedPath = path;
             return Outcome::FileNotWritten;

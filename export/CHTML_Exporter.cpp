@@ -171,7 +171,10 @@ bool CHTML_Exporter::exportComic(CSComic& comic, const QString&)
         return finish(Outcome::DestinationExists);
     }
     const QString theme = themeFolder(m_choices.theme);
-    if (m_choices.theme.isEmpty() || !isRealFolder(theme)) {
+    // Only a folder of "HTML Themes" itself: no path reaches outside it.
+    const bool plainName = !m_choices.theme.isEmpty() && !m_choices.theme.contains(QLatin1Char('/')) &&
+                           !m_choices.theme.startsWith(QLatin1Char('.'));
+    if (!plainName || !isRealFolder(theme)) {
         m_failedPath = theme;
         return finish(Outcome::ThemeNotCopied);
     }
@@ -232,7 +235,7 @@ CHTML_Exporter::Outcome CHTML_Exporter::writePage(CSComic& comic, int index, int
         return Outcome::PageNotRendered;
     }
     const QString path = m_folder + QStringLiteral("/pages/Page_%1.jpg").arg(index + 1);
-    if (!PAImage::ok(PAImage(flat).saveToFile(path, float(kDotsPerInch), quality))) {
+    if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality))) {
         m_failedPage = index + 1;
         m_failedPath = path;
         return Outcome::FileNotWritten;

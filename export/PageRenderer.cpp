@@ -52,7 +52,8 @@ RefPtr<PAImage> PageRenderer::renderPage(int index, float dotsPerInch, bool with
 
 RefPtr<PAImage> PageRenderer::renderThumbnail(int index)
 {
-    return render(index, 72.0f * kThumbnailScale, kThumbnailScale, true, std::int32_t(std::lround(72.0f * kThumbnailScale)));
+    const float dotsPerInch = 72.0f * kThumbnailScale;
+    return render(index, dotsPerInch, kThumbnailScale, true, std::int32_t(std::lround(dotsPerInch)));
 }
 
 bool PageRenderer::updateThumbnail(int index)

@@ -43,7 +43,8 @@ AviReader::AviReader(const QByteArray& b)
     while (at + 8 <= b.size()) {
         const QByteArray id = code(b, at);
         const std::uint32_t size = u32(b, at + 4);
-        if (!require(at + 8 + size <= b.size(), QStringLiteral("chunk %1 runs past the end").arg(QString::fromLatin1(id))))
+        if (!require(at + 8 + size <= b.size(),
+                     QStringLiteral("chunk %1 runs past the end").arg(QString::fromLatin1(id))))
             return;
         if (id == "LIST" && code(b, at + 8) == "hdrl") {
             const qint64 avih = at + 12;

@@ -66,7 +66,8 @@ TEST(MimeMessageSubject, IsOneHeaderWhateverItHolds)
         EXPECT_EQ(MimeMessage::subjectHeader(c.subject), c.header) << c.subject.toStdString();
 
     // Long subjects fold into encoded words of whole characters.
-    const QString longSubject = QString::fromUtf16(u"\U0001F600 Ein sehr langer Betreff \u00fcber den Sommer ").repeated(6);
+    const QString longSubject =
+        QString::fromUtf16(u"\U0001F600 Ein sehr langer Betreff \u00fcber den Sommer ").repeated(6);
     const QByteArray folded = MimeMessage::subjectHeader(longSubject);
     for (const QByteArray& line : folded.split('\n')) {
         EXPECT_LE(line.size(), 79);
@@ -127,7 +128,8 @@ TEST_F(EmailExport, TheMessageFileCarriesEveryPageInOrder)
 
     const QString attachments = TestEnvironment::makeTempFolder(QStringLiteral("attachments"));
     const QJsonObject message = readMessage(dir + QStringLiteral("/comic.eml"), attachments);
-    EXPECT_EQ(message.value("subject").toString(), QString::fromUtf16(u"Sommer \u00e0 la plage \U0001F3D6  Bcc: victim@example.com"));
+    EXPECT_EQ(message.value("subject").toString(),
+              QString::fromUtf16(u"Sommer \u00e0 la plage \U0001F3D6  Bcc: victim@example.com"));
     EXPECT_FALSE(message.value("keys").toArray().contains(QStringLiteral("Bcc")));
     EXPECT_EQ(message.value("unsent").toString(), QStringLiteral("1"));
     EXPECT_EQ(message.value("mime").toString(), QStringLiteral("1.0"));

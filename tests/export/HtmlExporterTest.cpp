@@ -127,7 +127,8 @@ TEST(HtmlScript, TitlesBecomeSafeStringLiterals)
          QStringLiteral("\"\\u003C/script>\\u003Cscript>alert(1)\\u003C/script>\"")},
         {QStringLiteral("<!-- x"), QStringLiteral("\"\\u003C!-- x\"")},
         {QString::fromUtf16(u"a\u2028b\u2029c"), QStringLiteral("\"a\\u2028b\\u2029c\"")},
-        {QString::fromUtf16(u"Caf\u00e9 \U0001F600 ${x} 'q'"), QString::fromUtf16(u"\"Caf\u00e9 \U0001F600 ${x} 'q'\"")},
+        {QString::fromUtf16(u"Caf\u00e9 \U0001F600 ${x} 'q'"),
+         QString::fromUtf16(u"\"Caf\u00e9 \U0001F600 ${x} 'q'\"")},
         {QString::fromUtf16(u"del\u007f"), QStringLiteral("\"del\\u007F\"")},
     };
     for (const auto& c : cases)
@@ -161,6 +162,10 @@ TEST_F(HtmlExport, FailuresAndCancelLeaveNothing)
 
     EXPECT_FALSE(exportTo(*comic, QStringLiteral("Missing.html"), QStringLiteral("No Such Theme")));
     EXPECT_EQ(exporter.outcome(), Outcome::ThemeNotCopied);
+    for (const char* outside : {"../Images", "..", "Paper/../../English"}) {
+        EXPECT_FALSE(exportTo(*comic, QStringLiteral("Outside.html"), QString::fromLatin1(outside)));
+        EXPECT_EQ(exporter.outcome(), Outcome::ThemeNotCopied) << outside;
+    }
 
     progress.cancelAtStep = 2;
     EXPECT_FALSE(exportTo(*comic, QStringLiteral("Cancelled.html")));
