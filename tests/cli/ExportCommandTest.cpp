@@ -262,7 +262,8 @@ TEST_F(ExportCommand, AnInterruptedPdfOrMovieKeepsTheOlderFile)
     // Forty pages, so that the signal lands long before the last.
     QByteArray pages = "<comic><attributes><setting name=\"pageSize\">{420, 595}</setting></attributes><pages>";
     for (int i = 1; i <= 40; ++i)
-        pages += "<element type=\"page\" oid=\"p" + QByteArray::number(i) + "\"><style name=\"\"/><elements/></element>";
+        pages += "<element type=\"page\" oid=\"p" + QByteArray::number(i) +
+                 "\"><style name=\"\"/><elements/></element>";
     const QString longComic = write(QStringLiteral("long.xml"), pages + "</pages></comic>");
     for (const char* name : {"out.pdf", "out.avi"}) {
         SCOPED_TRACE(name);
