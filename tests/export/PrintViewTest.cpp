@@ -112,19 +112,27 @@ TEST(PrintView, SetsTheOutputResolutionForTheJobAndPutsItBack)
     EXPECT_EQ(comic->stylesheet()->outputDPI(), 96);
 }
 
-TEST(PrintView, ScreenQualityDrawsThePageAsAtScreenResolution)
+TEST(PrintView, ScreenQualityPrintsPicturesFromTheirScreenForm)
 {
-    ComicPtr comic = makeComic(2);
-    QImage sheet(1275, 1650, QImage::Format_RGB32); // Letter at 150 dpi
-    sheet.fill(Qt::white);
-    {
-        CSPrintView view(*comic, false);
+    // The sample's first page is mostly filtered pictures.
+    const QString images = TestEnvironment::makeTempFolder(QStringLiteral("sample")) + QStringLiteral("/Images");
+    ASSERT_TRUE(SampleComic::writeGeneratedPictures(images));
+    ComicPtr comic(SampleComic::build(images));
+    ASSERT_TRUE(comic);
+    const auto print = [&comic](bool output) {
+        QImage sheet(1275, 1650, QImage::Format_RGB32); // Letter at 150 dpi
+        sheet.fill(Qt::white);
+        CSPrintView view(*comic, output);
         QPainter painter(&sheet);
-        ASSERT_TRUE(view.drawPage(1, painter, sheet.rect()));
-    }
+        EXPECT_TRUE(view.drawPage(0, painter, sheet.rect()));
+        return sheet;
+    };
+    const QImage screenQuality = print(false);
+    const QImage fullQuality = print(true);
     PageRenderer renderer(*comic);
-    const QImage expected = flattened(renderer.renderPage(1, 150, true, 72)->image());
-    EXPECT_EQ(meanDifference(sheet, expected), 0.0);
+    EXPECT_EQ(meanDifference(screenQuality, flattened(renderer.renderPage(0, 150, true, 72)->image())), 0.0);
+    EXPECT_EQ(meanDifference(fullQuality, flattened(renderer.renderPage(0, 150, true, 300)->image())), 0.0);
+    EXPECT_GT(meanDifference(screenQuality, fullQuality), 1.0) << "the pictures' two forms differ";
 }
 
 TEST(PrintView, APageAloneIsPrintedWithoutItsNumber)
