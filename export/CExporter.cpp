@@ -6,6 +6,8 @@
 #include "PageRenderer.h"
 #include "Resources.h"
 
+#include <QPainter>
+
 CExporter::CExporter() = default;
 
 CExporter::~CExporter() = default;
@@ -35,6 +37,22 @@ RefPtr<PAImage> CExporter::renderPage(int index, float dotsPerInch, bool withAlp
     if (!m_renderer)
         return nullptr;
     return m_renderer->renderPage(index, dotsPerInch, withAlpha);
+}
+
+QImage CExporter::flattenedOnWhite(const QImage& picture)
+{
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return flat;
+}
+
+QImage CExporter::renderFlatPage(int index, float dotsPerInch)
+{
+    const RefPtr<PAImage> page = renderPage(index, dotsPerInch, true);
+    return page ? flattenedOnWhite(page->image()) : QImage();
 }
 
 void CExporter::startProgress()

@@ -2,6 +2,7 @@
 
 #include "CRefCountObject.h"
 
+#include <QImage>
 #include <QString>
 
 #include <memory>
@@ -32,6 +33,10 @@ public:
     virtual int lastPage() const;
     virtual int progressSteps() const;
 
+    // The picture's pixels over white, without alpha: what JPEG pages,
+    // movie frames and attachments show.
+    static QImage flattenedOnWhite(const QImage& picture);
+
     // Progress to show during exports, or null for none; not owned, it must
     // outlive the exports it is used for.
     void setProgress(ExportProgress* progress) { m_progress = progress; }
@@ -45,6 +50,8 @@ protected:
     void deleteRenderer();
     // Page index from 0; null when the page cannot be rendered.
     RefPtr<PAImage> renderPage(int index, float dotsPerInch, bool withAlpha);
+    // The page drawn and flattened on white; null when it cannot be drawn.
+    QImage renderFlatPage(int index, float dotsPerInch);
 
     void startProgress();
     // Shows the step and reads the user's cancel into the cancelled flag.

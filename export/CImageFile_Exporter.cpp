@@ -2,6 +2,7 @@
 
 #include "CSComic.h"
 #include "GifWriter.h"
+#include "OutputDPIGuard.h"
 #include "PAImage.h"
 #include "Resources.h"
 
@@ -68,6 +69,7 @@ bool CImageFile_Exporter::exportComic(CSComic& comic, const QString&)
         return finish(outcome);
 
     clampPageRange();
+    const OutputDPIGuard outputDPI(comic, m_choices.dotsPerInch);
     createRenderer();
     startProgress();
     outcome = createFolder();

@@ -42,12 +42,18 @@ bool PageRenderer::prepareContext(Size pixels, float deviceScale)
 
 RefPtr<PAImage> PageRenderer::renderPage(int index, float dotsPerInch, bool withAlpha)
 {
-    return render(index, dotsPerInch, 1.0f, withAlpha);
+    return render(index, dotsPerInch, 1.0f, withAlpha, std::int32_t(std::lround(dotsPerInch)));
+}
+
+RefPtr<PAImage> PageRenderer::renderPage(int index, float dotsPerInch, bool withAlpha, std::int32_t outputDPI)
+{
+    return render(index, dotsPerInch, 1.0f, withAlpha, outputDPI);
 }
 
 RefPtr<PAImage> PageRenderer::renderThumbnail(int index)
 {
-    return render(index, 72.0f * kThumbnailScale, kThumbnailScale, true);
+    const float dotsPerInch = 72.0f * kThumbnailScale;
+    return render(index, dotsPerInch, kThumbnailScale, true, std::int32_t(std::lround(dotsPerInch)));
 }
 
 bool PageRenderer::updateThumbnail(int index)
@@ -59,7 +65,8 @@ bool PageRenderer::updateThumbnail(int index)
     return true;
 }
 
-RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceScale, bool withAlpha)
+RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceScale, bool withAlpha,
+                                     std::int32_t outputDPI)
 {
     CSPage* page = m_comic.pageAt(index);
     if (!page || !std::isfinite(dotsPerInch) || dotsPerInch <= 0.0f)
@@ -72,7 +79,7 @@ RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceS
     if (!prepareContext(pixels, deviceScale))
         return nullptr;
 
-    m_comic.setOutputDPI(std::int32_t(std::lround(dotsPerInch)));
+    m_comic.setOutputDPI(outputDPI);
     {
         ScopedCurrentContext current(m_context.get());
         const float scale = dotsPerInch / 72.0f;

@@ -3,6 +3,7 @@
 #include "CRefCountObject.h"
 #include "Geometry.h"
 
+#include <cstdint>
 #include <memory>
 
 class CAGGraphics;
@@ -33,6 +34,10 @@ public:
     // Null for a page that does not exist, a resolution that is not positive
     // and finite, or a picture too large to allocate.
     RefPtr<PAImage> renderPage(int index, float dotsPerInch, bool withAlpha);
+    // As renderPage, drawn at dotsPerInch with "OutputDPI" set to outputDPI:
+    // printing draws at the sheet's resolution, or prints pictures from their
+    // screen form (72).
+    RefPtr<PAImage> renderPage(int index, float dotsPerInch, bool withAlpha, std::int32_t outputDPI);
 
     // The page as the page pane shows it: kThumbnailScale of the paper, 32
     // bits, shadows shrunk with it. Null as for renderPage.
@@ -42,7 +47,7 @@ public:
     bool updateThumbnail(int index);
 
 private:
-    RefPtr<PAImage> render(int index, float dotsPerInch, float deviceScale, bool withAlpha);
+    RefPtr<PAImage> render(int index, float dotsPerInch, float deviceScale, bool withAlpha, std::int32_t outputDPI);
     bool prepareContext(Size pixels, float deviceScale);
 
     CSComic& m_comic;

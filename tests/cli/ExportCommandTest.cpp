@@ -256,3 +256,24 @@ TEST_F(ExportCommand, AnInterruptedExportKeepsNothing)
     EXPECT_TRUE(run.seen.contains("interrupted; nothing was kept")) << run.seen.toStdString();
     EXPECT_EQ(entries(dir), QStringList{"comic.xml"});
 }
+
+TEST_F(ExportCommand, AnInterruptedPdfOrMovieKeepsTheOlderFile)
+{
+    // Forty pages, so that the signal lands long before the last.
+    QByteArray pages = "<comic><attributes><setting name=\"pageSize\">{420, 595}</setting></attributes><pages>";
+    for (int i = 1; i <= 40; ++i)
+        pages += "<element type=\"page\" oid=\"p" + QByteArray::number(i) +
+                 "\"><style name=\"\"/><elements/></element>";
+    const QString longComic = write(QStringLiteral("long.xml"), pages + "</pages></comic>");
+    for (const char* name : {"out.pdf", "out.avi"}) {
+        SCOPED_TRACE(name);
+        const QString target = write(QString::fromLatin1(name), "older");
+        const TerminalRun run = runInTerminal({"export", longComic, target}, "exporting page 1");
+        EXPECT_EQ(run.status, 1) << run.seen.toStdString();
+        EXPECT_TRUE(run.seen.contains("interrupted; nothing was kept")) << run.seen.toStdString();
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("older"));
+    }
+    EXPECT_EQ(entries(dir), (QStringList{"comic.xml", "long.xml", "out.avi", "out.pdf"}));
+}

@@ -7,6 +7,7 @@
 #include "PAImage.h"
 #include "PageRenderer.h"
 
+#include "ExportTestSupport.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -42,35 +43,7 @@ const char kComic[] = R"(<comic><attributes>
 // 595 x 420 at 150 dpi, truncated.
 const QSize kSizeAt150(1239, 875);
 
-// Records what the exporter showed and cancels, or runs an action, on cue.
-class RecordingProgress : public ExportProgress
-{
-public:
-    void start(const QString& title, int steps) override
-    {
-        startedTitle = title;
-        startedSteps = steps;
-    }
-    void advance(int step) override
-    {
-        advanced.push_back(step);
-        if (step == cancelAtStep)
-            cancelled = true;
-        if (step == actionAtStep && action)
-            action();
-    }
-    bool cancelRequested() const override { return cancelled; }
-    void close() override { ++closed; }
-
-    QString startedTitle;
-    int startedSteps = -1;
-    std::vector<int> advanced;
-    int closed = 0;
-    int cancelAtStep = -1;
-    int actionAtStep = -1;
-    std::function<void()> action;
-    bool cancelled = false;
-};
+using ExportTest::RecordingProgress;
 
 class ImageFileExport : public ::testing::Test
 {

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "CExporter.h"
+
+#include <QString>
+#include <QStringList>
+
+// Renders every page at 96 dpi as "Page_<n>.jpg" into a new folder and then
+// either writes one message file with the pages attached (the MessageFile
+// route, done here) or leaves the folder for a mail program to attach from
+// (the MailProgram route: the caller hands attachments() to it).
+//
+// A failed or cancelled export hands nothing on, removes the folder and,
+// for a message file, keeps an existing file at the path as it was.
+class CEmail_Exporter : public CExporter
+{
+public:
+    enum class Route { MessageFile, MailProgram };
+
+    struct Choices
+    {
+        QString subject;
+        // 2 to 10; the JPEG quality is ten times this.
+        int qualitySlider = 8;
+        Route route = Route::MessageFile;
+        // The ".eml" file of the MessageFile route.
+        QString messageFile;
+        // Where the page folder is made. Empty: for MailProgram the
+        // "Outgoing mail" folder, else the process's temporary root. For
+        // MailProgram, message folders older than a day are swept from it first.
+        QString workFolder;
+    };
+
+    enum class Outcome {
+        Written,
+        Cancelled,
+        NoPages,
+        FolderNotCreated,
+        PageNotRendered,
+        FileNotWritten,
+    };
+
+    static constexpr int kDotsPerInch = 96;
+
+    QString identifier() const override;
+    QString displayName() const override;
+    bool exportComic(CSComic& comic, const QString& documentName) override;
+
+    void setChoices(const Choices& choices) { m_choices = choices; }
+    const Choices& choices() const { return m_choices; }
+
+    Outcome outcome() const { return m_outcome; }
+    // The page files of the MailProgram route (empty after a failure, and
+    // for the MessageFile route, whose folder is gone once the file is written).
+    QStringList attachments() const { return m_attachments; }
+    QString pageFolder() const { return m_pageFolder; }
+    int failedPage() const { return m_failedPage; }
+    QString failedPath() const { return m_failedPath; }
+
+private:
+    Outcome renderPages(CSComic& comic);
+    Outcome writeMessage();
+    bool finish(Outcome outcome);
+
+    Choices m_choices;
+    Outcome m_outcome = Outcome::Written;
+    QString m_pageFolder;
+    QStringList m_attachments;
+    int m_failedPage = 0;
+    QString m_failedPath;
+};

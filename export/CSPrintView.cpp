@@ -1,0 +1,175 @@
+#include "CSPrintView.h"
+
+#include "CGraphicsInterface.h"
+#include "CSComic.h"
+#include "ExportProgress.h"
+#include "OutputDPIGuard.h"
+#include "PAImage.h"
+#include "PageRenderer.h"
+#include "Resources.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kPdfDotsPerInch = 1200;
+
+// Printing mode on while one page is drawn, as it was afterwards.
+class PrintingMode
+{
+public:
+    PrintingMode() : m_was(IsPrinting()) { SetPrinting(true); }
+    ~PrintingMode() { SetPrinting(m_was); }
+    PrintingMode(const PrintingMode&) = delete;
+    PrintingMode& operator=(const PrintingMode&) = delete;
+
+private:
+    bool m_was;
+};
+
+} // namespace
+
+CSPrintView::CSPrintView(CSComic& comic, bool output)
+    : m_comic(comic),
+      m_paper(comic.orientedSize()),
+      m_output(output),
+      m_outputDPI(std::make_unique<OutputDPIGuard>(comic, output ? kOutputDPI : kScreenDPI)),
+      m_renderer(std::make_unique<PageRenderer>(comic))
+{
+    if (output)
+        comic.stylesheetChanged();
+}
+
+CSPrintView::~CSPrintView() = default;
+
+int CSPrintView::drawingResolution(double deviceDotsPerInch, bool output, bool preview)
+{
+    if (!std::isfinite(deviceDotsPerInch) || deviceDotsPerInch <= 0.0)
+        return 0;
+    double dpi = deviceDotsPerInch;
+    if (output && dpi > kHalvingAbove)
+        dpi /= 2.0;
+    dpi = std::min(dpi, double(preview ? kPreviewDotsPerInch : kMaxDotsPerInch));
+    return std::max(1, int(std::lround(dpi)));
+}
+
+QRectF CSPrintView::fittedRect(Size paper, const QRectF& target)
+{
+    if (paper.width <= 0.0f || paper.height <= 0.0f || target.isEmpty())
+        return QRectF();
+    const double scale = std::min(target.width() / paper.width, target.height() / paper.height);
+    const QSizeF size(paper.width * scale, paper.height * scale);
+    return QRectF(target.center() - QPointF(size.width() / 2.0, size.height() / 2.0), size);
+}
+
+bool CSPrintView::drawPage(int index, QPainter& painter, const QRectF& target)
+{
+    const QRectF placed = fittedRect(m_paper, target);
+    if (placed.isEmpty())
+        return false;
+    // The device's resolution as it falls on the paper, which the fit may
+    // have shrunk or grown: target is in device pixels.
+    const double onPaper = placed.width() / double(m_paper.width) * 72.0;
+    const int dpi = drawingResolution(onPaper, m_output, m_preview);
+    if (dpi < 1)
+        return false;
+    RefPtr<PAImage> page;
+    {
+        const PrintingMode printing;
+        page = m_renderer->renderPage(index, float(dpi), true, m_output ? kOutputDPI : kScreenDPI);
+    }
+    if (!page)
+        return false;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(placed, page->image());
+    painter.restore();
+    return true;
+}
+
+bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, ExportProgress* progress)
+{
+    from = std::max(from, 1);
+    to = std::min(to, m_comic.pageCount());
+    m_failedPage = 0;
+    m_cancelled = false;
+    if (from > to)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    if (progress)
+        progress->start(localizedString(QStringLiteral("exporting comic")), to - from + 1);
+    const QRectF sheet(0, 0, device.width(), device.height());
+    bool printed = true;
+    for (int number = from; printed && number <= to; ++number) {
+        if (progress) {
+            progress->advance(number - from + 1);
+            if (progress->cancelRequested()) {
+                m_cancelled = true;
+                printed = false;
+                break;
+            }
+        }
+        if ((number > from && !device.newPage()) || !drawPage(number - 1, painter, sheet)) {
+            m_failedPage = number;
+            printed = false;
+        }
+    }
+    if (progress)
+        progress->close();
+    return painter.end() && printed;
+}
+
+PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
+                           ExportProgress* progress)
+{
+    PdfFileResult result;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.errorString = file.errorString();
+        return result;
+    }
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(kPdfDotsPerInch);
+        writer.setPageLayout(PrintSettings::forComic(comic).pageLayout());
+        writer.setCreator(QStringLiteral("Panelora"));
+        CSPrintView view(comic, output);
+        if (!view.printPages(writer, from, to, progress)) {
+            result.failedPage = view.failedPage();
+            result.cancelled = view.wasCancelled();
+            file.cancelWriting();
+            return result;
+        }
+    }
+    if (!file.commit()) {
+        result.errorString = file.errorString();
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+PrintSettings PrintSettings::forComic(const CSComic& comic)
+{
+    PrintSettings settings;
+    const Size paper = comic.orientedSize();
+    const bool portrait = paper.height >= paper.width;
+    settings.orientation = portrait ? QPageLayout::Portrait : QPageLayout::Landscape;
+    settings.duplex = portrait ? Duplex::LongSide : Duplex::ShortSide;
+    const QSizeF upright(std::min(paper.width, paper.height), std::max(paper.width, paper.height));
+    settings.pageSize = QPageSize(upright, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+    return settings;
+}
+
+QPageLayout PrintSettings::pageLayout() const
+{
+    return QPageLayout(pageSize, orientation, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
