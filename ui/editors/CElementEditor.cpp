@@ -559,3 +559,24 @@ bool CElementEditor::showsResizeHandles() const
     const Rect box = elementBox();
     return box.width() > 0.0f && box.height() > 0.0f;
 }
+
+int CElementEditor::pointAt(const std::vector<Point>& points, Point local) const
+{
+    const float side = kHandleSide / zoom();
+    for (size_t i = 0; i < points.size(); ++i)
+        if (rectContainsPoint(rectAround(points[i], side, side), local))
+            return int(i);
+    return -1;
+}
+
+void CElementEditor::drawPointHandles(const std::vector<Point>& points, bool crossed)
+{
+    CGraphicsInterface* context = CurrentContext();
+    if (!context || !m_element)
+        return;
+    context->Save();
+    context->MultiplyTransform(m_element->rotationTransform(m_element->angle()));
+    for (Point p : points)
+        drawHandle(p, crossed, EditorPicture::Point);
+    context->Restore();
+}

@@ -143,6 +143,11 @@ protected:
     void clipLive(Point point);
     // Drops the element into a panel at the release; true when it did.
     bool dropIntoPanel(const EditorPointerEvent& event);
+    // Point handles (irregular panels, lettering): the index of the first
+    // point whose square (side kHandleSide / zoom, centred) holds the local
+    // point, -1 for none; and the point-handle pictures at every point.
+    int pointAt(const std::vector<Point>& points, Point local) const;
+    void drawPointHandles(const std::vector<Point>& points, bool crossed);
     // Moves the element from one container to another (removed first).
     static void transfer(CSElement* element, CSElement* from, CSElement* to, int index = -1);
     // Removes a panel's own clipped children, except keep.
