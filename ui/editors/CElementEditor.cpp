@@ -162,6 +162,7 @@ bool CElementEditor::mouseDown(const EditorPointerEvent& event)
     m_modifiers = event.modifiers;
     m_pressPoint = m_currentPoint = event.point;
     m_moved = false;
+    m_pressIsClick = !event.createdEditor;
     m_dragKind = finitePoint(event.point) ? hitTest(m_element->pageToLocal(event.point)) : DragNone;
     bool mine = m_dragKind != DragNone;
     if (mine && m_dragKind == DragMove) {
@@ -408,8 +409,10 @@ void CElementEditor::mouseUp(const EditorPointerEvent& event)
         return;
     m_modifiers = event.modifiers;
     bool dropped = false;
-    if (m_dragKind == DragMove && !m_moved)
-        ++m_clickCount;
+    if (m_dragKind == DragMove && !m_moved) {
+        if (m_pressIsClick)
+            ++m_clickCount;
+    }
     else if (m_dragKind == DragMove && !m_element->isLocked() && finitePoint(event.point))
         dropped = dropIntoPanel(event);
     if (m_ended)
