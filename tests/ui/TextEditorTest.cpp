@@ -1,0 +1,289 @@
+// Editing a caption's and a sub-balloon's words in place: where the window
+// lies at zoom 1 and 2, how it grows, when the text goes back into the
+// element and as how many undo steps, and that an element which left the
+// page is never written into.
+#include "EditorTestHost.h"
+
+#include "editors/CTextEditor.h"
+#include "editors/CTextView.h"
+#include "editors/CTextViewRoot.h"
+#include "editors/CommandIds.h"
+#include "editors/EditorFactory.h"
+
+#include "CAGGraphics.h"
+#include "CGraphicsInterface.h"
+#include "GraphicsParams.h"
+#include "CSBubble.h"
+#include "CSCaptionElement.h"
+#include "CSSpeechElement.h"
+#include "PAFont.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The fake page view with a real widget for the text window.
+class TextHost : public EditorTestHost
+{
+public:
+    TextHost()
+    {
+        m_view.resize(800, 1000);
+        m_view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+        m_view.activateWindow();
+    }
+
+    QWidget* editorParent() const override { return const_cast<QWidget*>(&m_view); }
+    QWidget& view() { return m_view; }
+
+    // Opens a text editor on the element, as the view's text editing command does.
+    CTextEditor* editText(CSElement* element)
+    {
+        factory = [](EditorTestHost& host) -> std::unique_ptr<CElementEditor> {
+            CSElement* selected = host.singleSelection();
+            if (CTextEditor::editsTextOf(selected))
+                return std::make_unique<CTextEditor>(host, selected);
+            return editorForSelection(host);
+        };
+        selectOnly(element);
+        factory = [](EditorTestHost& host) { return editorForSelection(host); };
+        return dynamic_cast<CTextEditor*>(editor());
+    }
+
+    // A click on empty page: the view's selection logic ends the text editor.
+    void clickAway() { click(Point{700, 950}); }
+
+private:
+    QWidget m_view;
+};
+
+CAttributedString words(const QString& text)
+{
+    return CAttributedString(text, PAFont::fontWithFamily(QStringLiteral("Verdana"), 12), kOpaqueBlack);
+}
+
+void expectNear(const QRect& actual, const Rect& expected)
+{
+    EXPECT_NEAR(actual.x(), expected.x(), 1.0);
+    EXPECT_NEAR(actual.y(), expected.y(), 1.0);
+    EXPECT_NEAR(actual.width(), expected.width(), 1.0);
+    EXPECT_NEAR(actual.height(), expected.height(), 1.0);
+}
+
+TEST(TextEditor, WindowLiesOverTheTextBoxAtZoomOneAndTwo)
+{
+    for (const float zoom : {1.0f, 2.0f}) {
+        SCOPED_TRACE(zoom);
+        TextHost host;
+        host.setZoom(zoom);
+        auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 200, 100)));
+        caption->setText(words(QStringLiteral("Hi")));
+        CTextEditor* editor = host.editText(caption);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->textView(), nullptr);
+        const Rect box = caption->textRect();
+        expectNear(editor->windowRect(), Rect(box.x() * zoom, box.y() * zoom, box.width() * zoom, box.height() * zoom));
+        EXPECT_EQ(editor->textView()->zoom(), zoom);
+        EXPECT_EQ(editor->textView()->selectedText(), QStringLiteral("Hi")) << "the whole text is selected";
+        QTRY_VERIFY_WITH_TIMEOUT(editor->textView()->hasFocus(), 5000);
+        EXPECT_EQ(CTextView::activeTextView(), editor->textView());
+    }
+}
+
+TEST(TextEditor, TypingThenEndingIsOneUndoStepForTextAndFrame)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 120, 30)));
+    caption->setText(words(QStringLiteral("Short")));
+    host.clearHistory();
+    const Rect frameBefore = caption->frame();
+    const QByteArray before = host.xml();
+
+    CTextEditor* editor = host.editText(caption);
+    ASSERT_NE(editor, nullptr);
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTest::keyClicks(view, QStringLiteral("A much longer caption that needs several lines to be read"));
+    EXPECT_GT(editor->windowRect().height(), 30) << "the window grew with its text";
+    const QRect window = editor->windowRect();
+    EXPECT_EQ(window.topLeft(), QPoint(52, 65)) << "a caption's window keeps its top-left corner";
+
+    host.clickAway();
+    ASSERT_EQ(caption->text().string(), QStringLiteral("A much longer caption that needs several lines to be read"));
+    EXPECT_GT(caption->frame().height(), frameBefore.height()) << "the frame holds the grown window";
+    EXPECT_GE(caption->textRect().height() + 0.5f, float(window.height()));
+    const QByteArray after = host.xml();
+
+    ASSERT_TRUE(host.undo().canUndo());
+    host.undo().undo();
+    EXPECT_EQ(host.xml(), before) << "one Undo gives back text and frame";
+    EXPECT_FALSE(host.undo().canUndo());
+    host.undo().redo();
+    EXPECT_EQ(host.xml(), after);
+}
+
+TEST(TextEditor, EndingWithoutAChangeRecordsNothing)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 300, 200)));
+    CAttributedString text;
+    text.appendString(QStringLiteral("Two "), PAFont::fontWithFamily(QStringLiteral("Verdana"), 12, 0u), 0xFF123456u,
+                      TextAlignment::Center);
+    text.appendString(QStringLiteral("runs"), PAFont::fontWithFamily(QStringLiteral("No Such Face"), 13, 0u),
+                      0xFF123456u, TextAlignment::Center);
+    caption->setText(text);
+    host.setZoom(1.953125f);
+    host.clearHistory();
+    host.editText(caption);
+    host.clickAway();
+    EXPECT_FALSE(host.undo().canUndo());
+    EXPECT_EQ(caption->text(), text);
+}
+
+TEST(TextEditor, ABubblesWindowGrowsAboutItsCentreAndNeverShrinksBelowItsFirstHeight)
+{
+    TextHost host;
+    auto* balloon = host.add(new CSSpeechElement(Rect(100, 100, 220, 120)));
+    auto* bubble = new CSBubble(Rect(100, 100, 220, 120), balloon);
+    balloon->addChild(bubble);
+    host.clearHistory();
+    CTextEditor* editor = host.editText(bubble);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor->textView(), nullptr);
+    const QRect first = editor->windowRect();
+    const Rect box = bubble->textRect();
+    expectNear(first, box);
+
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, QStringLiteral("bottom"));
+    const QRect grown = editor->windowRect();
+    EXPECT_GT(grown.height(), first.height());
+    EXPECT_NEAR(grown.center().y(), first.center().y(), 1) << "re-centred on the text box";
+    EXPECT_EQ(grown.width(), first.width());
+
+    view->selectAll();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(editor->windowRect(), first) << "never below the first height";
+}
+
+TEST(TextEditor, LosingTheFocusWritesTheTextBack)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 300, 200)));
+    caption->setText(words(QStringLiteral("Old")));
+    host.clearHistory();
+    CTextEditor* editor = host.editText(caption);
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTest::keyClicks(view, QStringLiteral("New"));
+    EXPECT_EQ(caption->text().string(), QStringLiteral("Old")) << "nothing is written while typing";
+
+    host.view().setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->hasFocus(), 5000);
+    EXPECT_EQ(caption->text().string(), QStringLiteral("New"));
+    EXPECT_EQ(host.undo().undoCount(), 1);
+    EXPECT_EQ(host.editor(), editor) << "the editor stays open";
+
+    // The typing history stays the window's own.
+    view->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    EXPECT_TRUE(view->commandState(ID_EDIT_UNDO).enabled);
+}
+
+TEST(TextEditor, NothingIsWrittenIntoAnElementThatLeftThePage)
+{
+    TextHost host;
+    host.clearHistory();
+    // Made after the history starts: the document's Undo can take it away again.
+    auto* caption = new CSCaptionElement(Rect(50, 60, 300, 200));
+    host.pageRef().addChild(caption);
+    ASSERT_TRUE(host.undo().canUndo());
+
+    CTextEditor* editor = host.editText(caption);
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTest::keyClicks(view, QStringLiteral("typed"));
+
+    host.undo().undo();
+    ASSERT_FALSE(host.pageRef().containsDescendant(caption));
+    ASSERT_TRUE(host.undo().canRedo());
+    host.view().setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->hasFocus(), 5000);
+    host.clickAway();
+
+    EXPECT_TRUE(caption->text().isEmpty()) << "the removed caption was not written into";
+    EXPECT_TRUE(host.undo().canRedo()) << "the redo stack survives";
+    host.undo().redo();
+    EXPECT_TRUE(host.pageRef().containsDescendant(caption));
+}
+
+TEST(TextEditor, TheWindowGoesWhenTheEditorEnds)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 300, 200)));
+    CTextEditor* editor = host.editText(caption);
+    QPointer<CTextViewRoot> root = editor->textViewRoot();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->parentWidget(), &host.view());
+    host.clickAway();
+    EXPECT_FALSE(root) << "the window is destroyed with the editor";
+    EXPECT_EQ(CTextView::activeTextView(), nullptr);
+}
+
+TEST(TextEditor, KeypadEnterEndsEditingAndWritesTheText)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 300, 200)));
+    host.clearHistory();
+    CTextEditor* editor = host.editText(caption);
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+    QTest::keyClicks(view, QStringLiteral("Done"));
+    QTest::keyClick(view, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(editor->hasEnded());
+    EXPECT_EQ(caption->text().string(), QStringLiteral("Done"));
+}
+
+// The glow around the window: blue while it has the focus, grey without.
+TEST(TextEditor, DrawsTheFocusedAndTheUnfocusedGlow)
+{
+    TextHost host;
+    auto* caption = host.add(new CSCaptionElement(Rect(50, 60, 300, 200)));
+    CTextEditor* editor = host.editText(caption);
+    CTextView* view = editor->textView();
+    QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+
+    const auto glowAt = [&](Point p) {
+        GraphicsParams params;
+        params.width = 400;
+        params.height = 300;
+        auto context = CreateGraphicsContext(params);
+        PushCurrentContext(context.get());
+        editor->draw(Rect(0, 0, 400, 300));
+        PopCurrentContext();
+        return context->image().pixel(int(p.x), int(p.y));
+    };
+    const QRect window = editor->windowRect();
+    const Point outside{float(window.left() - 2), float(window.center().y())};
+    const QRgb focused = glowAt(outside);
+    EXPECT_GT(qBlue(focused), qRed(focused) + 20) << "a blue glow " << std::hex << focused;
+    const QRgb inside = glowAt(Point{float(window.center().x()), float(window.center().y())});
+    EXPECT_EQ(inside & 0xFFFFFF, 0xFFFFFFu) << "the window's area is white";
+
+    host.view().setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(!view->hasFocus(), 5000);
+    const QRgb unfocused = glowAt(outside);
+    EXPECT_LT(qGray(unfocused), 245) << "a grey glow " << std::hex << unfocused;
+    EXPECT_NEAR(qBlue(unfocused), qRed(unfocused), 8);
+}
+
+} // namespace
