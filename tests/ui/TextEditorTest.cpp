@@ -16,8 +16,11 @@
 #include "CSBubble.h"
 #include "CSCaptionElement.h"
 #include "CSSpeechElement.h"
+#include "CSTail.h"
 #include "PAFont.h"
 
+#include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -27,11 +30,28 @@
 
 namespace {
 
+class TextHost;
+
+// The page view's stand-in on screen: the page drawn at the host's zoom and
+// the editor's drawing over it; the text window is its child.
+class PageCanvas : public QWidget
+{
+public:
+    explicit PageCanvas(TextHost& host) : m_host(host) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    TextHost& m_host;
+};
+
 // The fake page view with a real widget for the text window.
 class TextHost : public EditorTestHost
 {
 public:
     TextHost()
+        : m_view(*this)
     {
         m_view.resize(800, 1000);
         m_view.show();
@@ -39,7 +59,7 @@ public:
         m_view.activateWindow();
     }
 
-    QWidget* editorParent() const override { return const_cast<QWidget*>(&m_view); }
+    QWidget* editorParent() const override { return const_cast<PageCanvas*>(&m_view); }
     QWidget& view() { return m_view; }
 
     // Opens a text editor on the element, as the view's text editing command does.
@@ -60,8 +80,27 @@ public:
     void clickAway() { click(Point{700, 950}); }
 
 private:
-    QWidget m_view;
+    PageCanvas m_view;
 };
+
+void PageCanvas::paintEvent(QPaintEvent*)
+{
+    GraphicsParams params;
+    params.width = float(width());
+    params.height = float(height());
+    auto context = CreateGraphicsContext(params);
+    if (!context)
+        return;
+    PushCurrentContext(context.get());
+    const float zoom = m_host.zoom();
+    context->ScaleTransform(zoom, zoom);
+    m_host.pageRef().drawPage(m_host.comic());
+    if (CElementEditor* editor = m_host.editor())
+        editor->draw(Rect(0, 0, float(width()) / zoom, float(height()) / zoom));
+    PopCurrentContext();
+    QPainter painter(this);
+    painter.drawImage(0, 0, context->image());
+}
 
 CAttributedString words(const QString& text)
 {
@@ -284,6 +323,49 @@ TEST(TextEditor, DrawsTheFocusedAndTheUnfocusedGlow)
     const QRgb unfocused = glowAt(outside);
     EXPECT_LT(qGray(unfocused), 245) << "a grey glow " << std::hex << unfocused;
     EXPECT_NEAR(qBlue(unfocused), qRed(unfocused), 8);
+}
+
+} // namespace
+
+namespace {
+
+// Pictures to look at: a sub-balloon being edited at zoom 1 and 2, in a real
+// window when run under Xvfb (QT_QPA_PLATFORM=xcb), offscreen otherwise.
+TEST(TextEditor, ScreenshotsOfABubbleBeingEdited)
+{
+    const QString folder = QStringLiteral(PANELORA_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const float zoom : {1.0f, 2.0f}) {
+        TextHost host;
+        host.setZoom(zoom);
+        host.view().resize(int(360 * zoom), int(260 * zoom));
+        auto* balloon = host.add(new CSSpeechElement(Rect(40, 30, 240, 120)));
+        auto* bubble = new CSBubble(Rect(40, 30, 240, 120), balloon);
+        balloon->addChild(bubble);
+        balloon->addChild(new CSTail(Point{90, 220}));
+        bubble->setText(CAttributedString(QStringLiteral("Where did everybody go?"),
+                                          PAFont::fontWithFamily(QStringLiteral("DigitalStrip"), 14, 0u),
+                                          kOpaqueBlack, TextAlignment::Center));
+        // A first drawing lays the text out and gives the bubble its text box.
+        host.view().grab();
+        CTextEditor* editor = host.editText(bubble);
+        ASSERT_NE(editor, nullptr);
+        CTextView* view = editor->textView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClicks(view, QStringLiteral("Hello?"));
+        QTextCursor cursor = view->textCursor();
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        view->setTextCursor(cursor);
+        view->runCommand(ID_TEXT_BOLD);
+        host.view().update();
+        const QImage shot = host.view().grab().toImage();
+        const QString path = folder + QStringLiteral("/bubble-editing-zoom%1.png").arg(int(zoom));
+        EXPECT_TRUE(shot.save(path)) << path.toStdString();
+        const QRect window = editor->windowRect();
+        EXPECT_EQ(shot.pixel(window.topLeft() + QPoint(2, 2)) | 0xFF000000u, 0xFFFFFFFFu) << "the window shows its white page";
+    }
 }
 
 } // namespace
