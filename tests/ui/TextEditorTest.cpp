@@ -15,11 +15,18 @@
 #include "GraphicsParams.h"
 #include "CSBubble.h"
 #include "CSCaptionElement.h"
+#include "CSCell.h"
+#include "CSImageElement.h"
 #include "CSSpeechElement.h"
 #include "CSTail.h"
 #include "PAFont.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -366,6 +373,82 @@ TEST(TextEditor, ScreenshotsOfABubbleBeingEdited)
         const QRect window = editor->windowRect();
         EXPECT_EQ(shot.pixel(window.topLeft() + QPoint(2, 2)) | 0xFF000000u, 0xFFFFFFFFu) << "the window shows its white page";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Every element object in the info output, wherever it lies, with the path of
+// types that leads to it.
+void collectElements(const QJsonArray& elements, const QString& path, std::vector<std::pair<QString, QJsonObject>>& out)
+{
+    for (const QJsonValue& value : elements) {
+        const QJsonObject element = value.toObject();
+        const QString here = path + u'/' + element.value(QStringLiteral("type")).toString();
+        out.emplace_back(here, element);
+        collectElements(element.value(QStringLiteral("children")).toArray(), here, out);
+    }
+}
+
+// A user's session, then the saved file as the command line reads it: a
+// picture dropped into a panel, the panel moved on the grid, a caption retyped.
+TEST(TextEditor, AScriptedEditSavesWhatTheUserSaw)
+{
+    TextHost host;
+    CSCell* panel = host.addPanel(Rect(50, 50, 200, 150));
+    CSImageElement* picture = host.addPicture(Rect(350, 400, 80, 60));
+    auto* caption = host.add(new CSCaptionElement(Rect(300, 60, 200, 60)));
+    caption->setText(words(QStringLiteral("Old words")));
+
+    host.select({picture});
+    host.gesture(Point{390, 430}, {Point{300, 300}, Point{150, 120}});
+    ASSERT_EQ(picture->clipSource(), panel);
+
+    host.setContainer(&host.pageRef());
+    host.setSnapping(true, 10, 3);
+    host.select({panel});
+    host.gesture(Point{200, 100}, {Point{213.2f, 111.6f}, Point{226.4f, 123.1f}});
+    const Rect panelFrame = panel->frame();
+    ASSERT_NE(panelFrame.origin, (Point{50, 50}));
+    EXPECT_EQ(picture->frame().origin, panelFrame.origin) << "the picture moved with its panel";
+
+    CTextEditor* editor = host.editText(caption);
+    ASSERT_NE(editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->textView()->hasFocus(), 5000);
+    QTest::keyClicks(editor->textView(), QStringLiteral("Meanwhile, at the harbour"));
+    host.clickAway();
+    ASSERT_EQ(caption->text().string(), QStringLiteral("Meanwhile, at the harbour"));
+
+    const QString path = TestEnvironment::makeTempFolder(QStringLiteral("scripted")) + QStringLiteral("/edit.comic");
+    ASSERT_TRUE(host.comic().saveToFile(path));
+    QProcess cli;
+    cli.start(QStringLiteral(PANELORA_CLI), {QStringLiteral("info"), path});
+    ASSERT_TRUE(cli.waitForFinished(60000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    const QJsonDocument info = QJsonDocument::fromJson(cli.readAllStandardOutput());
+    const QJsonArray pages = info.object().value(QStringLiteral("pages")).toArray();
+    ASSERT_EQ(pages.size(), 1);
+    std::vector<std::pair<QString, QJsonObject>> all;
+    collectElements(pages[0].toObject().value(QStringLiteral("elements")).toArray(), QString(), all);
+
+    int pictures = 0;
+    int captions = 0;
+    for (const auto& [where, element] : all) {
+        const QString type = element.value(QStringLiteral("type")).toString();
+        if (element.value(QStringLiteral("oid")).toString() == picture->identifier()) {
+            ++pictures;
+            EXPECT_EQ(where.section(u'/', 1, 1), QString::fromLatin1(panel->kindName()))
+                << "the picture is the panel's child: " << where.toStdString();
+            EXPECT_EQ(element.value(QStringLiteral("clipSource")).toString(), panel->identifier());
+        }
+        if (type == QStringLiteral("caption")) {
+            ++captions;
+            EXPECT_EQ(element.value(QStringLiteral("text")).toString(), QStringLiteral("Meanwhile, at the harbour"));
+        }
+    }
+    EXPECT_EQ(pictures, 1) << "the picture is saved once";
+    EXPECT_EQ(captions, 1);
 }
 
 } // namespace
