@@ -320,6 +320,24 @@ TEST_F(TextViewTest, RefusesDrops)
     EXPECT_EQ(view->toPlainText(), QStringLiteral("ab"));
 }
 
+TEST_F(TextViewTest, APressInTheSelectionPlacesTheCaretInsteadOfDraggingTheText)
+{
+    auto view = makeView(styled({{"Drag me not", verdana(12)}}));
+    view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    view->selectAll();
+    const QRect start = view->cursorRect(QTextCursor(view->document()));
+    const QPoint inside(start.left() + 30, start.center().y());
+    const int pressed = view->cursorForPosition(inside).position();
+    // A drag would run its own event loop here and never come back.
+    QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_FALSE(view->textCursor().hasSelection());
+    EXPECT_EQ(view->textCursor().position(), pressed);
+    QTest::mouseMove(view->viewport(), inside + QPoint(40, 0));
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, inside + QPoint(40, 0));
+    EXPECT_EQ(view->toPlainText(), QStringLiteral("Drag me not"));
+}
+
 // --- Choosers ----------------------------------------------------------------
 
 class CannedChoosers : public TextChoosers
