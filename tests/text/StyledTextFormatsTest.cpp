@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -151,6 +152,8 @@ TEST(StyledTextFormats, ShowsSizesAndTabStopsScaledButNotTheLineSpacing)
     // At a fractional zoom the shown size is whole pixels, the model size is kept.
     EXPECT_EQ(shownPixelSize(240, 1.953125), 23);
     EXPECT_EQ(shownPixelSize(20, 0.1), 1) << "never below one pixel";
+    EXPECT_EQ(shownPixelSize(2000 * 20, 32), 10000) << "the largest size at the largest zoom is capped";
+    EXPECT_EQ(shownPixelSize(240, std::numeric_limits<double>::quiet_NaN()), 12) << "a broken zoom counts as 1";
 }
 
 TEST(StyledTextFormats, ReadsARangeAndWhatWasTypedIntoTheDocument)

@@ -299,6 +299,30 @@ TEST(TextEditor, KeypadEnterEndsEditingAndWritesTheText)
     EXPECT_EQ(caption->text().string(), QStringLiteral("Done"));
 }
 
+TEST(TextEditor, WorksFarOutAndAtTheExtremeZooms)
+{
+    for (const float zoom : {0.1f, 32.0f}) {
+        SCOPED_TRACE(zoom);
+        TextHost host;
+        host.setZoom(zoom);
+        auto* far = host.add(new CSCaptionElement(Rect(1e6f, -1e6f, 0, 0)));
+        host.clearHistory();
+        CTextEditor* editor = host.editText(far);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(editor->textView(), nullptr);
+        EXPECT_GE(editor->windowRect().width(), 1);
+        EXPECT_GE(editor->windowRect().height(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(editor->textView()->hasFocus(), 5000);
+        QTest::keyClicks(editor->textView(), QStringLiteral("far"));
+        host.clickAway();
+        EXPECT_EQ(far->text().string(), QStringLiteral("far"));
+        const Rect frame = far->frame();
+        EXPECT_TRUE(std::isfinite(frame.width()) && std::isfinite(frame.height()) && frame.width() > 0);
+        host.undo().undo();
+        EXPECT_TRUE(far->text().isEmpty());
+    }
+}
+
 // The glow around the window: blue while it has the focus, grey without.
 TEST(TextEditor, DrawsTheFocusedAndTheUnfocusedGlow)
 {
