@@ -528,7 +528,8 @@ void CElementEditor::drawHandle(Point point, bool crossed, EditorPicture which)
     const PAImage* picture = m_pictures[size_t(which)];
     if (!picture || picture->width() <= 0)
         picture = PAImage::placeholderPicture();
-    if (which == EditorPicture::Rotate) {
+    // The placeholder's size says nothing about the knob: it fills the square.
+    if (which == EditorPicture::Rotate && picture != PAImage::placeholderPicture()) {
         const Size size = picture->size();
         context->DrawImage(*picture, rectAround(point, size.width / z, size.height / z));
     } else {
@@ -537,9 +538,10 @@ void CElementEditor::drawHandle(Point point, bool crossed, EditorPicture which)
     if (crossed) {
         const Point diagonals[4] = {{square.minX(), square.minY()}, {square.maxX(), square.maxY()},
                                     {square.maxX(), square.minY()}, {square.minX(), square.maxY()}};
-        context->DrawLineSegments(GraphicsPen(kOpaqueWhite, 1.0f / z), diagonals, 4);
+        // Dashes of whole view pixels: half-unit dashes would blur to grey.
+        context->DrawLineSegments(GraphicsPen(kOpaqueWhite, 2.0f / z), diagonals, 4);
         GraphicsPen dashed(kOpaqueBlack, 1.0f / z);
-        dashed.setDash(0.5f, 0.5f);
+        dashed.setDash(2.0f / z, 2.0f / z);
         context->DrawLineSegments(dashed, diagonals, 4);
     }
 }
