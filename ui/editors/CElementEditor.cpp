@@ -528,12 +528,13 @@ void CElementEditor::drawHandle(Point point, bool crossed, EditorPicture which)
     const PAImage* picture = m_pictures[size_t(which)];
     if (!picture || picture->width() <= 0)
         picture = PAImage::placeholderPicture();
+    const int squarePixels = int(std::lround(kHandleSide));
     // The placeholder's size says nothing about the knob: it fills the square.
     if (which == EditorPicture::Rotate && picture != PAImage::placeholderPicture()) {
         const Size size = picture->size();
         context->DrawImage(*picture, rectAround(point, size.width / z, size.height / z));
     } else {
-        context->DrawImage(*picture, square);
+        context->DrawImage(*pictureOfSide(picture, squarePixels), square);
     }
     if (crossed) {
         const Point diagonals[4] = {{square.minX(), square.minY()}, {square.maxX(), square.maxY()},
