@@ -269,13 +269,14 @@ void CElementEditor::mouseDragged(const EditorPointerEvent& event)
 {
     if (m_ended || !m_element || m_dragKind == DragNone || !m_host.page() || !finitePoint(event.point))
         return;
-    if (m_element->isLocked())
-        return;
     m_modifiers = event.modifiers;
     Point point = event.point;
     m_currentPoint = point;
     if (point != m_pressPoint)
         m_moved = true;
+    // A locked element stays put; the drag still was no click.
+    if (m_element->isLocked())
+        return;
     const bool shift = event.modifiers & Qt::ShiftModifier;
     if (shift && m_dragKind == DragMove) {
         if (std::fabs(point.x - m_pressPoint.x) > std::fabs(point.y - m_pressPoint.y))
