@@ -26,6 +26,17 @@ EditorTestHost::EditorTestHost(Size contentSize)
     m_undo.removeAllActions();
 }
 
+EditorTestHost::EditorTestHost(CSComic* comic, int pageIndex)
+{
+    m_comic = comic;
+    m_comic->setUndoManager(&m_undo);
+    m_page = m_comic->pageAt(pageIndex);
+    m_container = m_page;
+    m_snapping = GridSnapping::fromComic(*m_comic);
+    factory = [](EditorTestHost& host) { return editorForSelection(host); };
+    m_undo.removeAllActions();
+}
+
 EditorTestHost::~EditorTestHost()
 {
     m_editor.reset();

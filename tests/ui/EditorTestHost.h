@@ -30,6 +30,8 @@ class EditorTestHost : public CEditorHost
 public:
     // A comic whose content area is the given size (no margins) with one page.
     explicit EditorTestHost(Size contentSize = Size{600, 800});
+    // Works on a page of a comic it takes over (destroyed with the host).
+    EditorTestHost(CSComic* comic, int pageIndex);
     ~EditorTestHost() override;
 
     // --- Building the page ---------------------------------------------------

@@ -374,17 +374,22 @@ TEST(ElementEditorRelease, APictureWithClipReplacesThePanelsPicture)
     EditorTestHost host;
     CSCell* panel = host.addPanel(Rect(50, 50, 200, 150));
     CSImageElement* old = host.addPicture(Rect(60, 60, 100, 80), panel);
+    // A caption the panel merely clips is no content of the panel's.
+    auto* caption = host.add(new CSCaptionElement(Rect(180, 60, 60, 30)));
+    caption->setClipSource(panel);
     CSImageElement* dropped = host.addPicture(Rect(350, 400, 80, 60));
     const QByteArray before = host.xml();
     host.select({dropped});
     host.gesture(Point{390, 430}, {Point{300, 300}, Point{150, 120}});
     EXPECT_EQ(panel->children(), std::vector<CSElement*>{dropped});
+    EXPECT_EQ(host.pageRef().indexOfChild(caption), host.pageRef().childCount() - 1);
+    EXPECT_EQ(caption->clipSource(), panel);
     EXPECT_EQ(dropped->clipSource(), panel);
     EXPECT_EQ(dropped->frame(), panel->frame());
     EXPECT_EQ(host.container(), panel);
     EXPECT_EQ(host.singleSelection(), dropped);
     EXPECT_EQ(host.occurrences(old), 0);
-    expectOneStepAndEachOnce(host, before, {dropped, panel});
+    expectOneStepAndEachOnce(host, before, {dropped, panel, caption});
 }
 
 TEST(ElementEditorRelease, WithAltBothPicturesStayAndTheNewOneIsInset)

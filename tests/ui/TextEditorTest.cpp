@@ -22,6 +22,7 @@
 #include "PAFont.h"
 #include "TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -361,10 +362,11 @@ TEST(TextEditor, DrawsTheFocusedAndTheUnfocusedGlow)
 namespace {
 
 // Pictures to look at: a sub-balloon being edited at zoom 1 and 2, in a real
-// window when run under Xvfb (QT_QPA_PLATFORM=xcb), offscreen otherwise.
+// window when run under Xvfb (QT_QPA_PLATFORM=xcb), offscreen otherwise;
+// written to build/screenshots/editors/.
 TEST(TextEditor, ScreenshotsOfABubbleBeingEdited)
 {
-    const QString folder = QStringLiteral(PANELORA_SCREENSHOT_DIR);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/editors");
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const float zoom : {1.0f, 2.0f}) {
         TextHost host;
@@ -447,7 +449,7 @@ TEST(TextEditor, AScriptedEditSavesWhatTheUserSaw)
     const QString path = TestEnvironment::makeTempFolder(QStringLiteral("scripted")) + QStringLiteral("/edit.comic");
     ASSERT_TRUE(host.comic().saveToFile(path));
     QProcess cli;
-    cli.start(QStringLiteral(PANELORA_CLI), {QStringLiteral("info"), path});
+    cli.start(QCoreApplication::applicationDirPath() + QStringLiteral("/panelora-cli"), {QStringLiteral("info"), path});
     ASSERT_TRUE(cli.waitForFinished(60000));
     ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
     const QJsonDocument info = QJsonDocument::fromJson(cli.readAllStandardOutput());
