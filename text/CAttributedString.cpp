@@ -78,6 +78,18 @@ void CAttributedString::appendString(const QString& text, const PAFont* font, Pa
     m_string += text;
 }
 
+void CAttributedString::appendString(const QString& text, const PAFont* font, PackedColor color,
+                                     const ParagraphFormat& paragraph)
+{
+    TextRun run = defaultRun(length(), std::int32_t(text.size()));
+    if (font)
+        run.font = font;
+    run.color = color;
+    run.paragraph = paragraph;
+    m_runs.push_back(run);
+    m_string += text;
+}
+
 void CAttributedString::appendString(const QString& text, const CharacterFormat& character,
                                      const ParagraphFormat& paragraph)
 {

@@ -54,6 +54,8 @@ public:
     // Adds a run with the given attributes (a null font is the default font)
     // at the current end and then the text.
     void appendString(const QString& text, const PAFont* font, PackedColor color, TextAlignment alignment);
+    // The same with a whole paragraph format.
+    void appendString(const QString& text, const PAFont* font, PackedColor color, const ParagraphFormat& paragraph);
     // The same with the attributes of a parsed declaration list: the font the
     // character format names, its text colour made opaque (opaque black when
     // it has none) and a copy of the paragraph.

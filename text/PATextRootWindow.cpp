@@ -4,6 +4,7 @@
 #include "PAFont.h"
 #include "PAFontRendering.h"
 #include "PAImage.h"
+#include "StyledTextFormats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -33,78 +34,6 @@ constexpr float kOverhangPerEm = 0.3f;
 // A line fits the layout height when its glyphs end at most this far below it.
 constexpr float kFitTolerance = 0.5f;
 
-QFont layoutFont(const PAFont* font)
-{
-    QFont qt = PAFontRendering::qtFont(font);
-    qt.setHintingPreference(QFont::PreferNoHinting);
-    // Text is painted on transparent pictures, where sub-pixel colour
-    // fringes have nothing to match.
-    qt.setStyleStrategy(QFont::StyleStrategy(qt.styleStrategy() | QFont::NoSubpixelAntialias));
-    return qt;
-}
-
-QColor opaqueColor(PackedColor color)
-{
-    return QColor(colorRed(color), colorGreen(color), colorBlue(color));
-}
-
-Qt::Alignment qtAlignment(TextAlignment alignment)
-{
-    switch (alignment) {
-    case TextAlignment::Right: return Qt::AlignRight | Qt::AlignAbsolute;
-    case TextAlignment::Center: return Qt::AlignHCenter;
-    case TextAlignment::Justify: return Qt::AlignJustify;
-    case TextAlignment::Left: break;
-    }
-    return Qt::AlignLeft | Qt::AlignAbsolute;
-}
-
-QTextOption::TabType qtTabType(TabStop::Kind kind)
-{
-    switch (kind) {
-    case TabStop::Center: return QTextOption::CenterTab;
-    case TabStop::Right: return QTextOption::RightTab;
-    case TabStop::Decimal: return QTextOption::DelimiterTab;
-    case TabStop::Left: break;
-    }
-    return QTextOption::LeftTab;
-}
-
-QTextBlockFormat blockFormatOf(const ParagraphFormat& paragraph)
-{
-    QTextBlockFormat format;
-    format.setAlignment(qtAlignment(paragraph.has(ParagraphFormat::Alignment) ? paragraph.alignment
-                                                                              : TextAlignment::Left));
-    format.setLineHeight(PATextRootWindow::kLineHeightPercent, QTextBlockFormat::ProportionalHeight);
-    if (paragraph.has(ParagraphFormat::TabStops) && !paragraph.tabStops.empty()) {
-        QList<QTextOption::Tab> tabs;
-        for (const TabStop& stop : paragraph.tabStops) {
-            const qreal position = qreal(stop.position) / PAFont::TwipsPerPageUnit;
-            tabs.append(stop.kind == TabStop::Decimal ? QTextOption::Tab(position, QTextOption::DelimiterTab, u'.')
-                                                      : QTextOption::Tab(position, qtTabType(stop.kind)));
-        }
-        // The engine takes stops in order of position.
-        std::sort(tabs.begin(), tabs.end(),
-                  [](const QTextOption::Tab& a, const QTextOption::Tab& b) { return a.position < b.position; });
-        format.setTabPositions(tabs);
-    }
-    return format;
-}
-
-QTextCharFormat charFormatOf(const TextRun& run)
-{
-    QTextCharFormat format;
-    format.setFont(layoutFont(run.font), QTextCharFormat::FontPropertiesAll);
-    // The engine keeps red, green and blue; text is drawn opaque.
-    format.setForeground(opaqueColor(run.color));
-    const std::uint32_t style = run.font ? run.font->style() : 0;
-    if (style & PAFont::FontStyleSubscript)
-        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    else if (style & PAFont::FontStyleSuperscript)
-        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    return format;
-}
-
 float saneLayoutSide(float side)
 {
     if (!std::isfinite(side) || side <= 0)
@@ -124,6 +53,9 @@ bool isFinite(const QTransform& t)
 }
 
 } // namespace
+
+using StyledTextFormats::blockFormatOf;
+using StyledTextFormats::layoutFont;
 
 // One laid-out text: the document and what drawing needs to know about its lines.
 struct PATextRootWindow::Layout
@@ -215,25 +147,10 @@ PATextRootWindow::Layout PATextRootWindow::LayoutCache::makeLayout(const CAttrib
 
     QTextCursor cursor(&document);
     cursor.setBlockFormat(blockFormatOf(ParagraphFormat()));
+    StyledTextFormats::insertStyledText(cursor, text, 1.0);
     int largestSize = kDefaultFontSize;
-    for (int i = 0; i < text.runCount(); ++i) {
-        const TextRun& run = text.run(i);
-        const QString piece = text.runText(i);
-        if (piece.isEmpty())
-            continue;
-        const int start = cursor.position();
-        cursor.insertText(piece, charFormatOf(run));
-        // The run's paragraph format holds for every paragraph it touches (a
-        // paragraph mark belongs to the paragraph it ends); a later run in
-        // the same paragraph overrides it.
-        const QTextBlockFormat paragraph = blockFormatOf(run.paragraph);
-        const QTextBlock last = document.findBlock(std::max(start, cursor.position() - 1));
-        for (QTextBlock block = document.findBlock(start); block.isValid(); block = block.next()) {
-            QTextCursor(block).setBlockFormat(paragraph);
-            if (block == last)
-                break;
-        }
-        if (run.font)
+    for (const TextRun& run : text.runs()) {
+        if (run.font && run.length > 0)
             largestSize = std::max(largestSize, int(run.font->size()));
     }
 
