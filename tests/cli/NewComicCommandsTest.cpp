@@ -227,6 +227,29 @@ struct Refusal
     const char* message; // part of the first stderr line
 };
 
+// The same command makes the same comic data, byte for byte.
+TEST_F(NewComicCommands, NewMakesTheSameComicDataEveryRun)
+{
+    const QString pageTemplate = path(QStringLiteral("two.comictpl"));
+    writeFile(pageTemplate, kTwoPanelTemplate);
+    const QStringList layouts[] = {{"--grid", "2x3", "--pages", "3"}, {"--template", pageTemplate, "--pages", "2"}, {}};
+    for (const QStringList& layout : layouts) {
+        SCOPED_TRACE(layout.join(' ').toStdString());
+        QByteArray first;
+        for (const char* name : {"first.comicdoc", "second.comicdoc"}) {
+            const QString out = path(QString::fromLatin1(name));
+            const CliRun made = run(QStringList{"new", out} + layout);
+            ASSERT_EQ(made.status, 0) << made.errText().toStdString();
+            const QByteArray data = readFile(unpack(out) + QStringLiteral("/ComicData.pac"));
+            ASSERT_FALSE(data.isEmpty());
+            if (first.isEmpty())
+                first = data;
+            else
+                EXPECT_EQ(data, first);
+        }
+    }
+}
+
 TEST_F(NewComicCommands, NewRefusesBadRequestsAndLeavesTheOldFile)
 {
     writeFile(path(QStringLiteral("two.comictpl")), kTwoPanelTemplate);
