@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +61,7 @@ bool CImageFile_Exporter::exportComic(CSComic& comic, const QString&)
     m_createdFolder = false;
     m_failedPage = 0;
     m_failedPath.clear();
+    m_failedReason.clear();
     m_folder = folderForChosenFile(m_choices.chosenFile);
     const QString extension = QFileInfo(m_choices.chosenFile).suffix();
 
@@ -124,8 +126,10 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::createFolder()
         m_createdFolder = true;
         return Outcome::Written;
     }
+    const int error = errno;
     m_failedPath = m_folder;
-    return errno == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
+    m_failedReason = QString::fromLocal8Bit(std::strerror(error));
+    return error == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
 }
 
 CImageFile_Exporter::Outcome CImageFile_Exporter::writePages(const QString& extension)
@@ -152,7 +156,7 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::writePage(int pageNumber, cons
     const int quality = 10 * std::clamp(m_choices.qualitySlider, kMinQualitySlider, kMaxQualitySlider);
     const bool saved = sameExtension(extension, "gif")
                            ? GifWriter::write(picture->toStraightImage(), path)
-                           : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality));
+                           : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality, &m_failedReason));
     if (!saved) {
         m_failedPage = pageNumber;
         m_failedPath = path;

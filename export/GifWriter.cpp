@@ -88,7 +88,9 @@ bool GifWriter::write(const QImage& image, const QString& path, bool dither)
     if (bytes.isEmpty())
         return false;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+    // Unbuffered, so that a write the disk refuses fails here rather than
+    // at a final flush whose failure would not stop the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
