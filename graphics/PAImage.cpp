@@ -14,9 +14,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -475,8 +477,15 @@ bool PAImage::writePictureFile(const QImage& image, const QString& path, const Q
     // Unbuffered: a buffered write that the disk refuses at the final flush
     // would still be committed, an empty file replacing the old one.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The file's own words ("Existing file ... is not writable") hide
+        // the system's reason (a read-only disk, say); ask for it.
+        const QFileInfo info(path);
+        const QString checked = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+        if (::access(QFile::encodeName(checked).constData(), W_OK) != 0)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
         return failed(file.errorString());
+    }
     if (file.write(bytes) != bytes.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();

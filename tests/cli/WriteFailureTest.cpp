@@ -162,11 +162,13 @@ TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
         SCOPED_TRACE(command.name);
         const QString mountPoint = dir + QStringLiteral("/disk-") + QString::fromLatin1(command.name).replace(' ', '-');
         SmallDisk disk(mountPoint);
-        if (!disk.isMounted())
+        if (!disk.isMounted()) {
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        }
         const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
-        if (command.keepsAnOldFile)
+        if (command.keepsAnOldFile) {
             ASSERT_TRUE(writeFile(target, old));
+        }
         if (trouble == Trouble::Full)
             disk.fill();
         else
@@ -186,8 +188,9 @@ TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
         EXPECT_FALSE(lines[0].contains("Unknown error")) << lines[0].toStdString();
 
         EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
-        if (command.keepsAnOldFile)
+        if (command.keepsAnOldFile) {
             EXPECT_EQ(readFile(target), old);
+        }
     }
 }
 
