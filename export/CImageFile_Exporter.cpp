@@ -155,7 +155,7 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::writePage(int pageNumber, cons
     const QString path = m_folder + QStringLiteral("/Page_%1.%2").arg(pageNumber).arg(extension);
     const int quality = 10 * std::clamp(m_choices.qualitySlider, kMinQualitySlider, kMaxQualitySlider);
     const bool saved = sameExtension(extension, "gif")
-                           ? GifWriter::write(picture->toStraightImage(), path)
+                           ? GifWriter::write(picture->toStraightImage(), path, true, &m_failedReason)
                            : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality, &m_failedReason));
     if (!saved) {
         m_failedPage = pageNumber;

@@ -474,6 +474,16 @@ bool PAImage::writePictureFile(const QImage& image, const QString& path, const Q
         if (!writer.write(image))
             return failed(writer.errorString());
     }
+    return writeEncodedFile(bytes, path, error);
+}
+
+bool PAImage::writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error)
+{
+    const auto failed = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
     // Unbuffered: a buffered write that the disk refuses at the final flush
     // would still be committed, an empty file replacing the old one.
     QSaveFile file(path);

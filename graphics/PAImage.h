@@ -94,6 +94,8 @@ public:
     // beside it. quality below 0 keeps the encoder's default.
     static bool writePictureFile(const QImage& image, const QString& path, const QByteArray& format, int quality,
                                  QString* error = nullptr);
+    // The second half of that: bytes already encoded written in place of path.
+    static bool writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
 

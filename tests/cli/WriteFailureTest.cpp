@@ -152,6 +152,7 @@ const WritingCommand kCommands[] = {
     {"filter", {"filter", "PICTURE", "TARGET", "--preset", "Comicify!"}, "filtered.png", true},
     {"filter without a preset", {"filter", "PICTURE", "TARGET"}, "copied.tif", true},
     {"export", {"export", "SOURCE", "TARGET", "--dpi", "150"}, "pages.png", false},
+    {"export as GIF", {"export", "SOURCE", "TARGET", "--dpi", "150"}, "pages.gif", false},
 };
 
 TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
