@@ -293,7 +293,7 @@ TEST_F(NewComicCommands, NewRefusesBadRequestsAndLeavesTheOldFile)
         {{"new", out, "--stylesheet", "Nope"}, 1, "no such stylesheet"},
         {{"new", out, "--stylesheet", "oxlen-pop"}, 1, "more than one stylesheet"},
         {{"new", out, "--stylesheet", path(QStringLiteral("broken.comicstl"))}, 1, "cannot be read as a stylesheet"},
-        {{"new", path(QStringLiteral("no/such/folder/x.comicdoc"))}, 1, "cannot be saved"},
+        {{"new", path(QStringLiteral("no/such/folder/x.comicdoc"))}, 1, "cannot be written: "},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.arguments.join(' ').toStdString());
