@@ -188,13 +188,8 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     const QString fresh = m_root.newWorkingFolder(m_number);
     if (fresh.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
-    bool damaged = false;
-    const auto question = [&] {
-        damaged = true;
-        return askWhenDamaged && askWhenDamaged();
-    };
     FileFailure failure;
-    if (!TarArchive::unpackArchive(path, fresh, question, &failure)) {
+    if (!TarArchive::unpackArchive(path, fresh, askWhenDamaged, &failure)) {
         removeFolderTree(fresh);
         if (failure.isDamage())
             return fail(QStringLiteral("the file is damaged or not a document"));

@@ -385,7 +385,6 @@ private:
         return false;
     }
 
-
     void skipSignature()
     {
         char head[8];
@@ -544,10 +543,6 @@ private:
     QByteArray m_longName;
     FileFailure m_failure;
 };
-
-} // namespace
-
-namespace {
 
 bool failWith(FileFailure* failure, const FileFailure& found)
 {
