@@ -37,11 +37,7 @@ protected:
     void SetUp() override
     {
         dir = TestEnvironment::makeTempFolder(QStringLiteral("new-cli"));
-        environment = isolatedEnvironment(dir);
-        const QString runtime = dir + QStringLiteral("/run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment = isolatedEnvironmentWithRuntime(dir);
     }
 
     CliRun run(const QStringList& arguments) const { return runCli(arguments, environment); }

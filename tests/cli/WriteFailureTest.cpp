@@ -90,11 +90,7 @@ protected:
     void SetUp() override
     {
         dir = TestEnvironment::makeTempFolder(QStringLiteral("write-failures"));
-        environment = isolatedEnvironment(dir);
-        const QString runtime = dir + QStringLiteral("/run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment = isolatedEnvironmentWithRuntime(dir);
 
         source = dir + QStringLiteral("/source.comicdoc");
         ASSERT_EQ(run({"new", source, "--grid", "2x2", "--pages", "2"}).status, 0);
