@@ -2,6 +2,7 @@
 
 #include "CSComic.h"
 #include "DocumentPackage.h"
+#include "FileFailure.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ void openDocumentFile(DocumentPackage& document, const QString& path, bool salva
         return salvage;
     };
     if (!document.openDocument(path, question)) {
+        if (document.lastFailure().failed())
+            throw fileError(document.lastFailure());
         if (damaged && !salvage)
             throw DataError{path, QStringLiteral("the document is damaged; --salvage opens what can be read")};
         throw DataError{path, QStringLiteral("cannot be opened: %1").arg(document.lastError())};
@@ -89,6 +92,24 @@ void openIntoDocument(DocumentPackage& document, const QString& path, bool salva
     else
         document.setComic(readComicDataFile(path));
     warnAboutReadProblems(path, *document.comic());
+}
+
+DataError fileError(const FileFailure& failure)
+{
+    if (failure.isWriteFailure())
+        return DataError{failure.path(), QStringLiteral("cannot be written: %1").arg(failure.reason())};
+    if (failure.kind() == FileFailure::Kind::CannotRead)
+        return DataError{failure.path(), QStringLiteral("cannot be read: %1").arg(failure.reason())};
+    return DataError{failure.path(), QStringLiteral("damaged or not a document")};
+}
+
+void saveDocumentAs(DocumentPackage& document, const QString& path)
+{
+    if (document.saveDocument(path))
+        return;
+    if (document.lastFailure().failed())
+        throw fileError(document.lastFailure());
+    throw DataError{path, QStringLiteral("cannot be saved: %1").arg(document.lastError())};
 }
 
 ComicPointer openComic(const QString& path, bool salvage)

@@ -8,6 +8,7 @@
 
 class CSComic;
 class DocumentPackage;
+class FileFailure;
 
 // Opening the comics the commands work on: documents (".comicdoc", or any
 // file that starts like one) and comic data files. Failures are thrown as
@@ -34,5 +35,12 @@ bool isDocumentFile(const QString& path);
 ComicPointer openComic(const QString& path, bool salvage = false);
 // The same, with the comic given to document (which then saves it).
 void openIntoDocument(DocumentPackage& document, const QString& path, bool salvage);
+
+// The error for a file that could not be read or written: the file, and
+// "cannot be written: " or "cannot be read: " with the system's reason.
+DataError fileError(const FileFailure& failure);
+// Saves the document to path; a failure is a DataError naming the file
+// that could not be written, or path.
+void saveDocumentAs(DocumentPackage& document, const QString& path);
 
 } // namespace Cli

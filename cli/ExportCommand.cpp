@@ -225,11 +225,15 @@ Cli::DataError failureOf(const CImageFile_Exporter& exporter, const QString& com
     case Outcome::DestinationExists:
         return {exporter.failedPath(), QStringLiteral("already exists; nothing was written")};
     case Outcome::FolderNotCreated:
-        return {exporter.failedPath(), QStringLiteral("the folder cannot be created")};
+        return {exporter.failedPath(), exporter.failedReason().isEmpty()
+                                           ? QStringLiteral("the folder cannot be created")
+                                           : QStringLiteral("the folder cannot be created: %1").arg(exporter.failedReason())};
     case Outcome::PageNotRendered:
         return pageFailure(comicPath, exporter.failedPage(), exporter.choices().dotsPerInch);
     case Outcome::FileNotWritten:
-        return {exporter.failedPath(), QStringLiteral("cannot be written; nothing was kept")};
+        return {exporter.failedPath(), exporter.failedReason().isEmpty()
+                                           ? QStringLiteral("cannot be written; nothing was kept")
+                                           : QStringLiteral("cannot be written: %1; nothing was kept").arg(exporter.failedReason())};
     case Outcome::Cancelled:
         return interruptedFailure(comicPath);
     case Outcome::UnsupportedType:

@@ -41,6 +41,12 @@ int filterPicture(const Cli::Arguments& arguments)
         throw Cli::DataError{preset, QStringLiteral("no such preset (\"panelora-cli presets\" lists them)")};
 
     const RefPtr<PAImage> picture = Cli::readPicture(input);
+    if (preset == kNoPreset && !invert && !colorize) {
+        // A picture on a page without a filter is drawn as it is, not through
+        // the working image, which would take a level off most bytes.
+        Cli::writePicture(picture->toStraightImage(), output, quality);
+        return Cli::kSuccess;
+    }
     const RefPtr<PAImage> filtered = applyPreset(preset, *picture, invert, colorize, color);
     if (!filtered)
         throw Cli::DataError{input, QStringLiteral("not enough memory to filter the picture")};
@@ -55,7 +61,8 @@ const Cli::CliCommandRegistration registration{Cli::CliCommand{
     QStringLiteral("run a picture through a filter preset"),
     QStringLiteral("Runs the picture IN through a filter preset (then inverts and tints it when asked, as a\n"
                    "picture on a page is) and writes OUT in the format of its extension: .png, .jpg, .tif\n"
-                   "or .bmp. The result has no transparency. The preset \"None\" only converts the picture."),
+                   "or .bmp. The result has no transparency. With the preset \"None\" and neither --invert\n"
+                   "nor --colorize the pixels are written as they are, transparency included."),
     {
         {QStringLiteral("preset"), QStringLiteral("NAME"), QStringLiteral("the preset to apply (default \"None\")")},
         {QStringLiteral("invert"), QString(), QStringLiteral("invert the colours after the preset")},

@@ -112,8 +112,7 @@ void saveNewDocument(ComicPointer comic, const QString& path)
 {
     DocumentPackage document;
     document.setComic(comic.release());
-    if (!document.saveDocument(path))
-        throw DataError{path, QStringLiteral("cannot be saved: %1").arg(document.lastError())};
+    saveDocumentAs(document, path);
 }
 
 } // namespace Cli

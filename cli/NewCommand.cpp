@@ -176,6 +176,8 @@ int makeNewComic(const Cli::Arguments& arguments)
         comic->addPage(newPage(request, pageTemplate.get(), content));
         renderer.updateThumbnail(index);
     }
+    // Numbered rather than timed identifiers: the same command, the same comic data.
+    NewComic::numberElements(*comic, 0);
     Cli::saveNewDocument(std::move(comic), request.output);
     return Cli::kSuccess;
 }

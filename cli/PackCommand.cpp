@@ -1,4 +1,5 @@
 #include "CliCommand.h"
+#include "ComicFiles.h"
 
 #include "AtomicFileWriter.h"
 #include "DocumentPackage.h"
@@ -42,11 +43,17 @@ int packDocument(const Cli::Arguments& arguments)
 
     AtomicFileWriter writer(document);
     if (!writer.open())
-        throw Cli::DataError{document, QStringLiteral("cannot be created")};
-    if (!TarArchive::packFolder(folder, *writer.device()) || !writer.commit()) {
+        throw Cli::DataError{document, QStringLiteral("cannot be created: %1").arg(writer.errorString())};
+    FileFailure failure;
+    if (!TarArchive::packFolder(folder, *writer.device(), {}, &failure)) {
         writer.cancel();
-        throw Cli::DataError{document, QStringLiteral("cannot be written (a file of the folder cannot be read, or the disk is full)")};
+        if (failure.kind() == FileFailure::Kind::CannotRead)
+            throw Cli::fileError(failure);
+        throw Cli::DataError{document, QStringLiteral("cannot be written: %1")
+                                           .arg(failure.reason().isEmpty() ? writer.errorString() : failure.reason())};
     }
+    if (!writer.commit())
+        throw Cli::DataError{document, QStringLiteral("cannot be written: %1").arg(writer.errorString())};
     return Cli::kSuccess;
 }
 

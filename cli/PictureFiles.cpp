@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace Cli {
 
@@ -51,18 +50,9 @@ void writePicture(const QImage& picture, const QString& path, int quality)
     const QByteArray format = pictureFormatForPath(path);
     if (!QImageWriter::supportedImageFormats().contains(format))
         throw DataError{path, QStringLiteral("this system cannot write %1 files").arg(QString::fromLatin1(format))};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw DataError{path, file.errorString()};
-    QImageWriter writer(&file, format);
-    if (format == "jpeg")
-        writer.setQuality(quality);
-    if (!writer.write(picture)) {
-        file.cancelWriting();
-        throw DataError{path, writer.errorString()};
-    }
-    if (!file.commit())
-        throw DataError{path, file.errorString()};
+    QString reason;
+    if (!PAImage::writePictureFile(picture, path, format, format == "jpeg" ? quality : -1, &reason))
+        throw DataError{path, QStringLiteral("cannot be written: %1").arg(reason)};
 }
 
 } // namespace Cli

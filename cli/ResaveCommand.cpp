@@ -27,8 +27,7 @@ int resaveDocument(const Cli::Arguments& arguments)
     Cli::openIntoDocument(document, input, Cli::salvageRequested(arguments));
     if (document.comic() && !DocumentPackage::isDocumentPath(input))
         drawThumbnails(*document.comic());
-    if (!document.saveDocument(output))
-        throw Cli::DataError{output, QStringLiteral("cannot be saved: %1").arg(document.lastError())};
+    Cli::saveDocumentAs(document, output);
     return Cli::kSuccess;
 }
 

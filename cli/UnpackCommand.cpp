@@ -1,6 +1,7 @@
 #include "CliCommand.h"
 #include "ComicFiles.h"
 
+#include "FileFailure.h"
 #include "TarArchive.h"
 #include "TemporaryRoot.h"
 
@@ -45,10 +46,12 @@ int unpackDocument(const Cli::Arguments& arguments)
         damaged = true;
         return salvage;
     };
-    if (!TarArchive::unpackArchive(document, folder, question)) {
+    FileFailure failure;
+    if (!TarArchive::unpackArchive(document, folder, question, &failure)) {
         removeUnpacked(folder, existed);
-        throw Cli::DataError{document, damaged ? QStringLiteral("damaged or not a document; --salvage keeps what can be read")
-                                               : QStringLiteral("cannot be unpacked")};
+        if (!failure.isDamage())
+            throw Cli::fileError(failure);
+        throw Cli::DataError{document, QStringLiteral("damaged or not a document; --salvage keeps what can be read")};
     }
     if (damaged)
         Cli::warn(QStringLiteral("%1: damaged; kept what could be read").arg(document));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +62,7 @@ bool CImageFile_Exporter::exportComic(CSComic& comic, const QString&)
     m_createdFolder = false;
     m_failedPage = 0;
     m_failedPath.clear();
+    m_failedReason.clear();
     m_folder = folderForChosenFile(m_choices.chosenFile);
     const QString extension = QFileInfo(m_choices.chosenFile).suffix();
 
@@ -126,8 +128,10 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::createFolder()
         m_createdFolder = true;
         return Outcome::Written;
     }
+    const int error = errno;
     m_failedPath = m_folder;
-    return errno == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
+    m_failedReason = QString::fromLocal8Bit(std::strerror(error));
+    return error == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
 }
 
 CImageFile_Exporter::Outcome CImageFile_Exporter::writePages(const QString& extension)
@@ -153,8 +157,8 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::writePage(int pageNumber, cons
     const QString path = m_folder + QStringLiteral("/Page_%1.%2").arg(pageNumber).arg(extension);
     const int quality = 10 * std::clamp(m_choices.qualitySlider, kMinQualitySlider, kMaxQualitySlider);
     const bool saved = sameExtension(extension, "gif")
-                           ? GifWriter::write(picture->toStraightImage(), path)
-                           : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality));
+                           ? GifWriter::write(picture->toStraightImage(), path, true, &m_failedReason)
+                           : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality, &m_failedReason));
     if (!saved) {
         m_failedPage = pageNumber;
         m_failedPath = path;

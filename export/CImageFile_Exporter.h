@@ -69,6 +69,8 @@ public:
     QStringList writtenFiles() const { return m_written; }
     int failedPage() const { return m_failedPage; }
     QString failedPath() const { return m_failedPath; }
+    // Why that path could not be made or written, as the system says; may be empty.
+    QString failedReason() const { return m_failedReason; }
 
 private:
     Outcome checkDestination(const QString& extension);
@@ -88,4 +90,5 @@ private:
     QStringList m_written;
     int m_failedPage = 0;
     QString m_failedPath;
+    QString m_failedReason;
 };

@@ -1,8 +1,7 @@
 #include "GifWriter.h"
 
 #include "ColorQuantizer.h"
-
-#include <QSaveFile>
+#include "PAImage.h"
 
 #include <gif_lib.h>
 
@@ -82,15 +81,10 @@ QByteArray GifWriter::encode(const QImage& image, bool dither)
     return closed == GIF_ERROR ? QByteArray() : out;
 }
 
-bool GifWriter::write(const QImage& image, const QString& path, bool dither)
+bool GifWriter::write(const QImage& image, const QString& path, bool dither, QString* error)
 {
     const QByteArray bytes = encode(image, dither);
     if (bytes.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return PAImage::writeEncodedFile(bytes, path, error);
 }

@@ -11,6 +11,7 @@ class GifWriter
 {
 public:
     static QByteArray encode(const QImage& image, bool dither = true);
-    // Written through a temporary file and renamed; false leaves the old file.
-    static bool write(const QImage& image, const QString& path, bool dither = true);
+    // Written through a temporary file and renamed; false leaves the old file
+    // and puts the reason into error when given.
+    static bool write(const QImage& image, const QString& path, bool dither = true, QString* error = nullptr);
 };

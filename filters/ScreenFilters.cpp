@@ -23,25 +23,43 @@ int wholePeriod(float width)
 }
 
 // Pixel centres relative to the picture's centre, turned by the screen angle.
+// Kept in double: the turned coordinates are later rounded down to pick a
+// tile column, and near an angle of pi the sine term is far below a float's
+// resolution at the picture's edge, so a float turn puts pixels on a period
+// boundary into the wrong column.
 struct ScreenFrame
 {
-    float cosine;
-    float sine;
-    float halfWidth;
-    float halfHeight;
+    double cosine;
+    double sine;
+    double halfWidth;
+    double halfHeight;
 
     ScreenFrame(float angle, int width, int height)
-        : cosine(std::cos(angle)), sine(std::sin(angle)), halfWidth(float(width) * 0.5f), halfHeight(float(height) * 0.5f)
+        : cosine(std::cos(double(angle)))
+        , sine(std::sin(double(angle)))
+        , halfWidth(double(width) * 0.5)
+        , halfHeight(double(height) * 0.5)
     {
     }
-    void turn(int x, int y, float& u, float& v) const
+    void turn(int x, int y, double& u, double& v) const
     {
-        const float px = float(x) + 0.5f - halfWidth;
-        const float py = float(y) + 0.5f - halfHeight;
+        const double px = double(x) + 0.5 - halfWidth;
+        const double py = double(y) + 0.5 - halfHeight;
         u = px * cosine - py * sine;
         v = px * sine + py * cosine;
     }
 };
+
+// floor(|fmod(coordinate, period)| x scale) as a tile index into 0..last.
+int tileIndex(double coordinate, double period, double scale, int last)
+{
+    const double value = std::floor(std::fabs(std::fmod(coordinate, period)) * scale);
+    if (!(value > 0.0))
+        return 0;
+    if (value >= double(last))
+        return last;
+    return int(value);
+}
 
 } // namespace
 
@@ -78,10 +96,10 @@ void CIHatchedScreen::apply(Quad* image, int width, int height, const FilterRefe
 
     const ScreenFrame frame(m_angle, width, height);
     forEachPixelAt(image, width, height, [&](Quad& q, int x, int y) {
-        float u, v;
+        double u, v;
         frame.turn(x, y, u, v);
-        const int i = clampedIndex(std::floor(std::fabs(std::fmod(u, p)) * 10.0f), m - 1);
-        const int j = clampedIndex(std::floor(std::fabs(std::fmod(v, p)) * 10.0f), m - 1);
+        const int i = tileIndex(u, double(p), 10.0, m - 1);
+        const int j = tileIndex(v, double(p), 10.0, m - 1);
         float tile = -1.0f;
         if (!edge[std::size_t(i)]) {
             const float f = 1.0f - std::max(across[std::size_t(i)], along[std::size_t(j)]);
@@ -117,14 +135,13 @@ void CILineScreen::apply(Quad* image, int width, int height, const FilterReferen
     reduceColorChain(16.0f)->runSteps(image, width, height, nullptr);
 
     const float pi = 3.14159265f;
-    const float period = float(p);
     const ScreenFrame frame(m_angle, width, height);
     forEachPixelAt(image, width, height, [&](Quad& q, int x, int y) {
         const float l = luminance(q);
         const float toned = l < 0.5f ? l * std::sin(pi * l) : 1.0f - (1.0f - l) * std::sin(pi * (1.0f - l));
-        float u, v;
+        double u, v;
         frame.turn(x, y, u, v);
-        const int i = clampedIndex(std::floor(std::fabs(std::fmod(u, period)) * 10.0f), m - 1);
+        const int i = tileIndex(u, double(p), 10.0, m - 1);
         const float grey = std::clamp(2.0f * toned - tile[std::size_t(i)], 0.0f, 1.0f);
         q.r = q.g = q.b = grey;
     });
@@ -145,12 +162,11 @@ void CILineScreenOldVersion::apply(Quad* image, int width, int height, const Fil
     for (int c = 0; c < p; ++c)
         tile[std::size_t(c)] = std::fabs(2.0f * (float(c) + 0.5f) / float(p) - 1.0f);
 
-    const float period = float(p);
     const ScreenFrame frame(m_angle, width, height);
     forEachPixelAt(image, width, height, [&](Quad& q, int x, int y) {
-        float u, v;
+        double u, v;
         frame.turn(x, y, u, v);
-        const int c = clampedIndex(std::floor(std::fabs(std::fmod(v, period))), p - 1);
+        const int c = tileIndex(v, double(p), 1.0, p - 1);
         const float grey = std::clamp(tile[std::size_t(c)] - 0.25f + textureLuminance(q), 0.0f, 1.0f);
         q.r = q.g = q.b = grey;
     });

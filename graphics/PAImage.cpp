@@ -4,6 +4,7 @@
 #include "GifTransparencyScanner.h"
 #include "Resources.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,11 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -111,21 +114,6 @@ QByteArray encoderFormat(const QString& path)
         return "tiff";
     const QByteArray format = extension.toLatin1();
     return QImageWriter::supportedImageFormats().contains(format) ? format : QByteArray();
-}
-
-bool writeImage(const QImage& image, const QString& path, const QByteArray& format, int quality)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, format);
-    if (quality >= 0)
-        writer.setQuality(std::clamp(quality, 0, 100));
-    if (!writer.write(image)) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 } // namespace
@@ -436,7 +424,7 @@ QImage PAImage::encodableImage(const QByteArray& format) const
     return toStraightImage();
 }
 
-PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int jpegQuality) const
+PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int jpegQuality, QString* error) const
 {
     if (!isLoaded())
         return Result::GenericFailure;
@@ -449,20 +437,73 @@ PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int 
             image.setDotsPerMeterY(dotsPerMeter);
         }
         const bool jpg = QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
-        if (writeImage(image, path, format, jpg ? jpegQuality : -1))
+        if (writePictureFile(image, path, format, jpg ? jpegQuality : -1, error))
             return Result::Ok;
     }
-    return save(path);
+    return save(path, error);
 }
 
-PAImage::Result PAImage::save(const QString& path) const
+PAImage::Result PAImage::save(const QString& path, QString* error) const
 {
     if (!isLoaded())
         return Result::GenericFailure;
     const QByteArray format = encoderFormat(path);
-    if (format.isEmpty())
+    if (format.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no picture format has the extension of this file");
         return Result::GenericFailure;
-    return writeImage(encodableImage(format), path, format, -1) ? Result::Ok : Result::GenericFailure;
+    }
+    return writePictureFile(encodableImage(format), path, format, -1, error) ? Result::Ok : Result::GenericFailure;
+}
+
+bool PAImage::writePictureFile(const QImage& image, const QString& path, const QByteArray& format, int quality,
+                               QString* error)
+{
+    const auto failed = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (quality >= 0)
+            writer.setQuality(std::clamp(quality, 0, 100));
+        if (!writer.write(image))
+            return failed(writer.errorString());
+    }
+    return writeEncodedFile(bytes, path, error);
+}
+
+bool PAImage::writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error)
+{
+    const auto failed = [error](const QString& reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // Unbuffered: a buffered write that the disk refuses at the final flush
+    // would still be committed, an empty file replacing the old one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // The file's own words ("Existing file ... is not writable") hide
+        // the system's reason (a read-only disk, say); ask for it.
+        const QFileInfo info(path);
+        const QString checked = info.exists() ? info.absoluteFilePath() : info.absolutePath();
+        if (::access(QFile::encodeName(checked).constData(), W_OK) != 0)
+            return failed(QString::fromLocal8Bit(std::strerror(errno)));
+        return failed(file.errorString());
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failed(reason);
+    }
+    if (!file.commit())
+        return failed(file.errorString());
+    return true;
 }
 
 // ---------------------------------------------------------------------------

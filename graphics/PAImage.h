@@ -81,9 +81,21 @@ public:
     // Encodes by the path's extension with the resolution in dots per inch;
     // the quality (0-100) is passed for ".jpg" only. Written through a
     // temporary file, so a failed save leaves an existing file as it was.
-    Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality) const;
+    // error, when given, gets the reason of a failure.
+    Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality, QString* error = nullptr) const;
     // The encoder's own defaults for the extension.
-    Result save(const QString& path) const;
+    Result save(const QString& path, QString* error = nullptr) const;
+    // Writes image as a picture file of a writer format ("png", "jpeg" ...).
+    // The picture is encoded in memory first, so no encoder meets a failing
+    // disk (libpng would print its own complaint and leave only "Unknown
+    // error"); the bytes then go through a temporary file renamed over path,
+    // whose failure is the system's reason ("No space left on device"), put
+    // into error. A failure leaves an existing file as it was and nothing
+    // beside it. quality below 0 keeps the encoder's default.
+    static bool writePictureFile(const QImage& image, const QString& path, const QByteArray& format, int quality,
+                                 QString* error = nullptr);
+    // The second half of that: bytes already encoded written in place of path.
+    static bool writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,13 +50,17 @@ bool AtomicFileWriter::open()
     m_temporary = m_target + m_suffix;
     const QByteArray temporary = QFile::encodeName(m_temporary);
     ::unlink(temporary.constData());
+    m_error.clear();
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
+    }
     struct stat old;
     if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
     if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        m_error = m_file.errorString();
         ::close(fd);
         ::unlink(temporary.constData());
         return false;
@@ -68,12 +73,27 @@ bool AtomicFileWriter::commit()
 {
     if (!m_open)
         return false;
-    const bool flushed = !SaveFaultPlan::fails(SaveFaultPlan::Step::Flush) && m_file.flush()
-                         && m_file.error() == QFileDevice::NoError && ::fsync(m_file.handle()) == 0;
+    bool flushed = false;
+    if (SaveFaultPlan::fails(SaveFaultPlan::Step::Flush))
+        m_error = QStringLiteral("the flush was made to fail");
+    else if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+        m_error = m_file.errorString();
+    else if (::fsync(m_file.handle()) != 0)
+        m_error = QString::fromLocal8Bit(std::strerror(errno));
+    else
+        flushed = true;
     m_file.close();
     m_open = false;
-    if (!flushed || SaveFaultPlan::fails(SaveFaultPlan::Step::Rename)
-        || ::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0) {
+    bool renamed = false;
+    if (flushed) {
+        if (SaveFaultPlan::fails(SaveFaultPlan::Step::Rename))
+            m_error = QStringLiteral("the rename was made to fail");
+        else if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_target).constData()) != 0)
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
+        else
+            renamed = true;
+    }
+    if (!renamed) {
         ::unlink(QFile::encodeName(m_temporary).constData());
         return false;
     }
@@ -90,10 +110,20 @@ qint64 AtomicFileWriter::TemporaryFile::writeData(const char* data, qint64 size)
     return QFile::writeData(data, size);
 }
 
+QString AtomicFileWriter::errorString() const
+{
+    // A write that failed before commit shows in the device.
+    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
+        return m_file.errorString();
+    return m_error;
+}
+
 void AtomicFileWriter::cancel()
 {
     if (!m_open)
         return;
+    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
+        m_error = m_file.errorString();
     m_file.close();
     m_open = false;
     ::unlink(QFile::encodeName(m_temporary).constData());

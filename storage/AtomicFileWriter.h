@@ -24,6 +24,9 @@ public:
 
     bool commit();
     void cancel();
+    // Why open, a write or commit failed: the system's reason ("No space
+    // left on device").
+    QString errorString() const;
 
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -41,4 +44,5 @@ private:
     };
     TemporaryFile m_file;
     bool m_open = false;
+    QString m_error;
 };

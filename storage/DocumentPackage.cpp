@@ -171,25 +171,29 @@ bool DocumentPackage::fail(const QString& reason)
     return false;
 }
 
+bool DocumentPackage::fail(const FileFailure& failure)
+{
+    m_lastFailure = failure;
+    return fail(failure.message());
+}
+
 // --- Opening ---------------------------------------------------------------------------
 
 bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestion& askWhenDamaged)
 {
     m_lastError.clear();
+    m_lastFailure = FileFailure();
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("no such file"));
     const QString fresh = m_root.newWorkingFolder(m_number);
     if (fresh.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
-    bool damaged = false;
-    const auto question = [&] {
-        damaged = true;
-        return askWhenDamaged && askWhenDamaged();
-    };
-    if (!TarArchive::unpackArchive(path, fresh, question)) {
+    FileFailure failure;
+    if (!TarArchive::unpackArchive(path, fresh, askWhenDamaged, &failure)) {
         removeFolderTree(fresh);
-        return fail(damaged ? QStringLiteral("the file is damaged or not a document")
-                            : QStringLiteral("the file cannot be read"));
+        if (failure.isDamage())
+            return fail(QStringLiteral("the file is damaged or not a document"));
+        return fail(failure);
     }
     CSComic* comic = CSComic::comicFromFile(fresh + u'/' + QLatin1String(kComicDataName));
     if (!comic) {
@@ -243,6 +247,7 @@ void DocumentPackage::replaceWorkingFolder(const QString& folder)
 bool DocumentPackage::saveDocument(const QString& path)
 {
     m_lastError.clear();
+    m_lastFailure = FileFailure();
     if (!m_comic)
         return fail(QStringLiteral("there is no comic to save"));
     const QString folder = workingFolder();
@@ -341,13 +346,15 @@ bool DocumentPackage::writeDocumentFile(const QString& path, const QSet<QString>
 {
     AtomicFileWriter writer(path);
     if (!writer.open())
-        return fail(QStringLiteral("the file cannot be created"));
+        return fail(FileFailure::cannotWrite(path, writer.errorString()));
     if (!writeArchive(*writer.device(), leaveOut)) {
         writer.cancel();
-        return fail(QStringLiteral("the document cannot be written"));
+        if (writer.errorString().isEmpty())
+            return fail(QStringLiteral("the document cannot be written"));
+        return fail(FileFailure::cannotWrite(path, writer.errorString()));
     }
     if (!writer.commit())
-        return fail(QStringLiteral("the document cannot be written to the disk"));
+        return fail(FileFailure::cannotWrite(path, writer.errorString()));
     return true;
 }
 

@@ -76,6 +76,10 @@ public:
     const QString& filePath() const { return m_filePath; }
     // Why the last open or save failed, for the message shown to the user.
     const QString& lastError() const { return m_lastError; }
+    // The same when a file could not be read or written: which file and the
+    // system's reason. A destination that cannot be written (a full disk) is
+    // never the document's damage.
+    const FileFailure& lastFailure() const { return m_lastFailure; }
 
     // --- Opening and saving -------------------------------------------------
     // Without a question a damaged file is refused.
@@ -103,6 +107,7 @@ protected:
 
 private:
     bool fail(const QString& reason);
+    bool fail(const FileFailure& failure);
     bool storePictures();
     QSet<QString> unusedPictureFiles() const;
     bool storeThumbnails();
@@ -119,4 +124,5 @@ private:
     bool m_modified = false;
     QString m_filePath;
     QString m_lastError;
+    FileFailure m_lastFailure;
 };

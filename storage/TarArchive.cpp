@@ -1,6 +1,7 @@
 #include "TarArchive.h"
 
 #include "Resources.h"
+#include "SaveFaultPlan.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -92,6 +95,8 @@ class ArchiveWriter
 public:
     explicit ArchiveWriter(QIODevice& out, const QSet<QString>& leaveOut) : m_out(out), m_leaveOut(leaveOut) {}
 
+    const FileFailure& failure() const { return m_failure; }
+
     bool writeSignature()
     {
         return write(kSignature, 4) && write(kVersion, 4);
@@ -138,20 +143,29 @@ public:
 private:
     bool write(const char* data, qint64 size)
     {
-        return m_out.write(data, size) == size;
+        if (m_out.write(data, size) == size)
+            return true;
+        m_failure = FileFailure::cannotWrite(QString(), m_out.errorString());
+        return false;
     }
 
     bool writeHeader(const QString& name, qint64 size, qint64 mtime, bool folder)
     {
         Block header;
-        return buildHeader(header, QFile::encodeName(name), size, mtime, folder) && write(header.data(), kBlock);
+        if (!buildHeader(header, QFile::encodeName(name), size, mtime, folder)) {
+            m_failure = FileFailure::cannotWrite(name, QStringLiteral("the name is too long for a document"));
+            return false;
+        }
+        return write(header.data(), kBlock);
     }
 
     bool writeFile(const QFileInfo& info, const QString& name)
     {
         QFile in(info.filePath());
-        if (!in.open(QIODevice::ReadOnly))
+        if (!in.open(QIODevice::ReadOnly)) {
+            m_failure = FileFailure::cannotRead(info.filePath(), in.errorString());
             return false;
+        }
         const qint64 size = in.size();
         if (!writeHeader(name, size, info.lastModified().toSecsSinceEpoch(), false))
             return false;
@@ -159,7 +173,13 @@ private:
         QByteArray buffer;
         while (copied < size) {
             buffer = in.read(std::min(kCopyChunk, size - copied));
-            if (buffer.isEmpty() || !write(buffer.constData(), buffer.size()))
+            if (buffer.isEmpty()) {
+                m_failure = FileFailure::cannotRead(info.filePath(), in.error() != QFileDevice::NoError
+                                                                          ? in.errorString()
+                                                                          : QStringLiteral("it shrank while being read"));
+                return false;
+            }
+            if (!write(buffer.constData(), buffer.size()))
                 return false;
             copied += buffer.size();
         }
@@ -171,6 +191,7 @@ private:
 
     QIODevice& m_out;
     const QSet<QString>& m_leaveOut;
+    FileFailure m_failure;
 };
 
 // --- Reading ------------------------------------------------------------------
@@ -244,6 +265,14 @@ bool safeComponents(const QByteArray& name, QList<QByteArray>& components)
     return true;
 }
 
+// Whether a failure to create something in the destination is the archive's
+// doing (a name used for both a file and a folder, a link in the way) rather
+// than the destination's (full, read-only, forbidden, a name too long).
+bool blamesTheArchive(int error)
+{
+    return error == ELOOP || error == ENOTDIR || error == EISDIR || error == EEXIST;
+}
+
 class FileDescriptor
 {
 public:
@@ -260,6 +289,7 @@ public:
     }
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
     void reset()
     {
         if (m_fd >= 0)
@@ -272,13 +302,20 @@ private:
 };
 
 // Opens (creating when missing) each folder of the chain below root without
-// following symbolic links, so nothing can lead outside the destination.
+// following symbolic links, so nothing can lead outside the destination. On
+// failure errno tells why.
 FileDescriptor openFolderChain(int root, const QList<QByteArray>& folders)
 {
     FileDescriptor current(::dup(root));
+    if (!current.valid())
+        return current;
     for (const QByteArray& folder : folders) {
         int fd = ::openat(current.get(), folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) {
+            if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+                errno = ENOSPC;
+                return FileDescriptor();
+            }
             if (::mkdirat(current.get(), folder.constData(), 0700) != 0 && errno != EEXIST)
                 return FileDescriptor();
             fd = ::openat(current.get(), folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -293,11 +330,27 @@ FileDescriptor openFolderChain(int root, const QList<QByteArray>& folders)
 class ArchiveReader
 {
 public:
-    ArchiveReader(QFile& in, int destination) : m_in(in), m_destination(destination) {}
+    ArchiveReader(QFile& in, int destination, const QString& destinationPath)
+        : m_in(in), m_destination(destination), m_destinationPath(destinationPath)
+    {
+    }
 
     // True when at least one entry was extracted and the archive ended with
-    // its end marker.
+    // its end marker. Otherwise failure() tells why; without a read or write
+    // failure the archive is damaged.
     bool extractAll()
+    {
+        if (extractEntries())
+            return true;
+        if (!m_failure.failed())
+            m_failure = FileFailure::damaged(m_in.fileName());
+        return false;
+    }
+
+    const FileFailure& failure() const { return m_failure; }
+
+private:
+    bool extractEntries()
     {
         skipSignature();
         while (true) {
@@ -311,7 +364,27 @@ public:
         }
     }
 
-private:
+    // Notes a read error of the archive (a short read at its end is damage).
+    bool readFailed()
+    {
+        if (m_in.error() != QFileDevice::NoError)
+            m_failure = FileFailure::cannotRead(m_in.fileName(), m_in.errorString());
+        return false;
+    }
+
+    // Notes why something could not be made in the destination, from errno.
+    bool writeFailed(const QList<QByteArray>& components)
+    {
+        const int error = errno;
+        if (blamesTheArchive(error))
+            return false;
+        QString path = m_destinationPath;
+        for (const QByteArray& component : components)
+            path += u'/' + QFile::decodeName(component);
+        m_failure = FileFailure::cannotWrite(path, FileFailure::systemReason(error));
+        return false;
+    }
+
     void skipSignature()
     {
         char head[8];
@@ -322,7 +395,7 @@ private:
 
     bool readBlock(Block& block)
     {
-        return m_in.read(block.data(), kBlock) == kBlock;
+        return m_in.read(block.data(), kBlock) == kBlock || readFailed();
     }
 
     bool skip(quint64 size)
@@ -369,7 +442,7 @@ private:
             return false;
         const QByteArray records = m_in.read(qint64(size));
         if (records.size() != qint64(size))
-            return false;
+            return readFailed();
         const qint64 padding = (kBlock - qint64(size) % kBlock) % kBlock;
         if (padding && m_in.read(padding).size() != padding)
             return false;
@@ -396,7 +469,7 @@ private:
         if (!safeComponents(name, components))
             return false;
         if (!openFolderChain(m_destination, components).valid())
-            return false;
+            return writeFailed(components);
         ++m_extracted;
         return true;
     }
@@ -406,35 +479,55 @@ private:
         QList<QByteArray> components;
         if (!safeComponents(name, components))
             return false;
-        const QByteArray fileName = components.takeLast();
-        const FileDescriptor folder = openFolderChain(m_destination, components);
+        const QByteArray fileName = components.last();
+        const FileDescriptor folder = openFolderChain(m_destination, components.mid(0, components.size() - 1));
         if (!folder.valid())
-            return false;
-        const FileDescriptor file(::openat(folder.get(), fileName.constData(),
-                                           O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+            return writeFailed(components.mid(0, components.size() - 1));
+        FileDescriptor file(::openat(folder.get(), fileName.constData(),
+                                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.valid())
-            return false;
+            return writeFailed(components);
         quint64 left = size;
         QByteArray buffer;
         while (left > 0) {
             buffer = m_in.read(qint64(std::min<quint64>(left, kCopyChunk)));
-            if (buffer.isEmpty() || !writeAll(file.get(), buffer))
+            if (buffer.isEmpty())
+                return readFailed();
+            if (!writeAll(file.get(), buffer)) {
+                // A file the destination could not take is not kept half written.
+                writeFailed(components);
+                file.reset();
+                ::unlinkat(folder.get(), fileName.constData(), 0);
                 return false;
+            }
             left -= quint64(buffer.size());
+        }
+        if (::close(file.release()) != 0) {
+            writeFailed(components);
+            ::unlinkat(folder.get(), fileName.constData(), 0);
+            return false;
         }
         ++m_extracted;
         const qint64 padding = qint64((kBlock - size % kBlock) % kBlock);
-        return padding == 0 || m_in.read(padding).size() == padding;
+        return padding == 0 || m_in.read(padding).size() == padding || readFailed();
     }
 
+    // Leaves errno set on failure; a write that makes no progress counts as
+    // a full disk.
     static bool writeAll(int fd, const QByteArray& bytes)
     {
         const char* p = bytes.constData();
         qsizetype left = bytes.size();
         while (left > 0) {
+            if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+                errno = ENOSPC;
+                return false;
+            }
             const ssize_t written = ::write(fd, p, std::size_t(left));
             if (written < 0 && errno == EINTR)
                 continue;
+            if (written == 0)
+                errno = ENOSPC;
             if (written <= 0)
                 return false;
             p += written;
@@ -445,50 +538,86 @@ private:
 
     QFile& m_in;
     int m_destination;
+    QString m_destinationPath;
     int m_extracted = 0;
     QByteArray m_longName;
+    FileFailure m_failure;
 };
+
+bool failWith(FileFailure* failure, const FileFailure& found)
+{
+    if (failure)
+        *failure = found;
+    return false;
+}
+
+// Makes the destination folder; errno tells why it could not be made.
+bool makeDestination(const QString& destination)
+{
+    if (QDir().mkpath(destination))
+        return true;
+    // Ask once more for the system's reason: the folder's own, or its
+    // parent's when that is what is missing.
+    if (::mkdir(QFile::encodeName(destination).constData(), 0700) == 0)
+        return true;
+    if (errno == EEXIST && !QFileInfo(destination).isDir())
+        errno = ENOTDIR;
+    return errno == EEXIST;
+}
 
 } // namespace
 
-bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut)
+bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut,
+                            FileFailure* failure)
 {
     if (!QFileInfo(folder).isDir())
-        return false;
+        return failWith(failure, FileFailure::cannotRead(folder, QStringLiteral("no such folder")));
     ArchiveWriter writer(out, leaveOut);
-    return writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd();
+    if (writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd())
+        return true;
+    return failWith(failure, writer.failure());
 }
 
-bool TarArchive::packFolder(const QString& folder, const QString& archivePath, const QSet<QString>& leaveOut)
+bool TarArchive::packFolder(const QString& folder, const QString& archivePath, const QSet<QString>& leaveOut,
+                            FileFailure* failure)
 {
     if (!QFileInfo(folder).isDir())
-        return false;
+        return failWith(failure, FileFailure::cannotRead(folder, QStringLiteral("no such folder")));
+    // Unbuffered, so that a write the disk refuses fails at once rather than
+    // at a final flush whose failure would not stop the commit.
     QSaveFile out(archivePath);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!packFolder(folder, out, leaveOut)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failWith(failure, FileFailure::cannotWrite(archivePath, out.errorString()));
+    FileFailure packing;
+    if (!packFolder(folder, out, leaveOut, &packing)) {
         out.cancelWriting();
-        return false;
+        if (packing.isWriteFailure() && packing.path().isEmpty())
+            packing = FileFailure::cannotWrite(archivePath, packing.reason());
+        return failWith(failure, packing);
     }
-    return out.commit();
+    if (!out.commit())
+        return failWith(failure, FileFailure::cannotWrite(archivePath, out.errorString()));
+    return true;
 }
 
 bool TarArchive::unpackArchive(const QString& archivePath, const QString& destination,
-                               const DamagedArchiveQuestion& askWhenDamaged)
+                               const DamagedArchiveQuestion& askWhenDamaged, FileFailure* failure)
 {
     QFile in(archivePath);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
-    bool complete = false;
-    if (QDir().mkpath(destination)) {
-        const FileDescriptor root(::open(QFile::encodeName(destination).constData(),
-                                         O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (root.valid())
-            complete = ArchiveReader(in, root.get()).extractAll();
-    }
-    if (complete)
+        return failWith(failure, FileFailure::cannotRead(archivePath, in.errorString()));
+    if (!makeDestination(destination))
+        return failWith(failure, FileFailure::cannotWrite(destination, FileFailure::systemReason(errno)));
+    const FileDescriptor root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid())
+        return failWith(failure, FileFailure::cannotWrite(destination, FileFailure::systemReason(errno)));
+    ArchiveReader reader(in, root.get(), destination);
+    if (reader.extractAll())
         return true;
-    return askWhenDamaged && askWhenDamaged();
+    // Only damage may be answered by keeping what could be read.
+    if (reader.failure().isDamage() && askWhenDamaged && askWhenDamaged())
+        return true;
+    return failWith(failure, reader.failure());
 }
 
 QString TarArchive::damagedArchiveMessage()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileFailure.h"
+
 #include <QIODevice>
 #include <QSet>
 #include <QString>
@@ -18,7 +20,14 @@
 // write outside the destination; links and devices are refused. A damaged
 // archive (a bad header after the first, data cut short, no end marker) asks
 // the damaged-archive question: yes keeps whatever was extracted and counts
-// as success, no counts as failure.
+// as success, no counts as failure. A destination that cannot take the files
+// (a full disk, a read-only or forbidden folder, a name too long) is not
+// damage: it fails without the question, and the file being written is
+// removed.
+//
+// Failures are told apart through an optional FileFailure: the archive is
+// damaged, a file cannot be read, or a file cannot be written (with its path
+// and the system's reason).
 class TarArchive
 {
 public:
@@ -32,15 +41,18 @@ public:
     // what was there untouched). Relative paths in leaveOut ("Images/a.jpg")
     // are not packed.
     static bool packFolder(const QString& folder, const QString& archivePath,
-                           const QSet<QString>& leaveOut = {});
+                           const QSet<QString>& leaveOut = {}, FileFailure* failure = nullptr);
     // The same into an open device (an AtomicFileWriter's, for instance); the
-    // caller commits or discards what was written.
-    static bool packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut = {});
+    // caller commits or discards what was written. A failure to write the
+    // device has no path (the caller knows what the device writes to) and
+    // the device's error as its reason.
+    static bool packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut = {},
+                           FileFailure* failure = nullptr);
 
     // Unpacks into destination (created when missing). Without a question a
     // damaged archive fails.
     static bool unpackArchive(const QString& archivePath, const QString& destination,
-                              const DamagedArchiveQuestion& askWhenDamaged = {});
+                              const DamagedArchiveQuestion& askWhenDamaged = {}, FileFailure* failure = nullptr);
 
     // The text of the damaged-archive question, localised.
     static QString damagedArchiveMessage();

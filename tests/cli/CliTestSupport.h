@@ -21,6 +21,9 @@ struct CliRun
 
 // An environment with HOME and the XDG folders in a private folder.
 QProcessEnvironment isolatedEnvironment(const QString& home);
+// The same with XDG_RUNTIME_DIR a private folder "run" in home (where the
+// program keeps its documents' working folders); the folder is made.
+QProcessEnvironment isolatedEnvironmentWithRuntime(const QString& home);
 
 // Runs the program; one that has not ended after timeoutMs is killed.
 CliRun runCli(const QStringList& arguments, const QProcessEnvironment& environment = QProcessEnvironment(),

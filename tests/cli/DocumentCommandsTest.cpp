@@ -48,11 +48,8 @@ protected:
         writeFile(comic, kComic);
         writeColour(dir + QStringLiteral("/Images/red.png"), QColor(230, 20, 20));
         writeColour(dir + QStringLiteral("/Images/spare.png"), QColor(20, 20, 230));
-        environment = isolatedEnvironment(dir);
-        runtime = dir + QStringLiteral("/run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment = isolatedEnvironmentWithRuntime(dir);
+        runtime = environment.value(QStringLiteral("XDG_RUNTIME_DIR"));
     }
 
     CliRun run(const QStringList& arguments) const { return runCli(arguments, environment); }

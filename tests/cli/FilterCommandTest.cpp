@@ -78,8 +78,10 @@ TEST_F(FilterCommand, WritesWhatThePresetMakes)
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
         const QImage written(out);
         EXPECT_FALSE(written.hasAlphaChannel());
+        // Without preset and extras the picture is copied, as a page draws it.
+        const bool copied = c.preset == "None" && !c.invert && !c.colorize;
         EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32),
-                  applyPreset(c.preset, QImage(in), c.invert, c.colorize, c.color));
+                  copied ? QImage(in) : applyPreset(c.preset, QImage(in), c.invert, c.colorize, c.color));
         EXPECT_EQ(leftovers(), QStringList{"out.png"});
     }
 }
@@ -102,6 +104,35 @@ TEST_F(FilterCommand, WritesTheFormatOfTheExtension)
         const QImage picture = reader.read();
         EXPECT_EQ(picture.size(), QSize(48, 32)) << c.name;
         EXPECT_FALSE(picture.hasAlphaChannel()) << c.name;
+    }
+}
+
+// "None" without --invert or --colorize: the output holds the input's pixels,
+// in any lossless format, transparency included.
+TEST_F(FilterCommand, NoPresetKeepsEveryPixel)
+{
+    QImage withAlpha(37, 23, QImage::Format_ARGB32);
+    for (int y = 0; y < withAlpha.height(); ++y)
+        for (int x = 0; x < withAlpha.width(); ++x)
+            withAlpha.setPixel(x, y, x < 10 ? qRgba(x * 7, y * 11, 200 - x, 255) : qRgba(0, 0, 0, 0));
+    const QString transparent = dir + "/alpha.png";
+    ASSERT_TRUE(withAlpha.save(transparent));
+    const struct
+    {
+        QString input;
+        const char* output;
+    } cases[] = {{in, "same.png"}, {in, "same.tif"}, {in, "same.bmp"}, {transparent, "alpha-out.png"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const QString out = dir + "/" + c.output;
+        const CliRun run = runCli({"filter", c.input, out, "--preset", "None"});
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        const QImage original(c.input);
+        const QImage written(out);
+        ASSERT_EQ(written.size(), original.size());
+        EXPECT_EQ(written.hasAlphaChannel(), original.hasAlphaChannel());
+        const QImage::Format format = original.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+        EXPECT_EQ(written.convertToFormat(format), original.convertToFormat(format));
     }
 }
 

@@ -37,11 +37,7 @@ protected:
     void SetUp() override
     {
         dir = TestEnvironment::makeTempFolder(QStringLiteral("new-cli"));
-        environment = isolatedEnvironment(dir);
-        const QString runtime = dir + QStringLiteral("/run");
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment = isolatedEnvironmentWithRuntime(dir);
     }
 
     CliRun run(const QStringList& arguments) const { return runCli(arguments, environment); }
@@ -227,6 +223,29 @@ struct Refusal
     const char* message; // part of the first stderr line
 };
 
+// The same command makes the same comic data, byte for byte.
+TEST_F(NewComicCommands, NewMakesTheSameComicDataEveryRun)
+{
+    const QString pageTemplate = path(QStringLiteral("two.comictpl"));
+    writeFile(pageTemplate, kTwoPanelTemplate);
+    const QStringList layouts[] = {{"--grid", "2x3", "--pages", "3"}, {"--template", pageTemplate, "--pages", "2"}, {}};
+    for (const QStringList& layout : layouts) {
+        SCOPED_TRACE(layout.join(' ').toStdString());
+        QByteArray first;
+        for (const char* name : {"first.comicdoc", "second.comicdoc"}) {
+            const QString out = path(QString::fromLatin1(name));
+            const CliRun made = run(QStringList{"new", out} + layout);
+            ASSERT_EQ(made.status, 0) << made.errText().toStdString();
+            const QByteArray data = readFile(unpack(out) + QStringLiteral("/ComicData.pac"));
+            ASSERT_FALSE(data.isEmpty());
+            if (first.isEmpty())
+                first = data;
+            else
+                EXPECT_EQ(data, first);
+        }
+    }
+}
+
 TEST_F(NewComicCommands, NewRefusesBadRequestsAndLeavesTheOldFile)
 {
     writeFile(path(QStringLiteral("two.comictpl")), kTwoPanelTemplate);
@@ -270,7 +289,7 @@ TEST_F(NewComicCommands, NewRefusesBadRequestsAndLeavesTheOldFile)
         {{"new", out, "--stylesheet", "Nope"}, 1, "no such stylesheet"},
         {{"new", out, "--stylesheet", "oxlen-pop"}, 1, "more than one stylesheet"},
         {{"new", out, "--stylesheet", path(QStringLiteral("broken.comicstl"))}, 1, "cannot be read as a stylesheet"},
-        {{"new", path(QStringLiteral("no/such/folder/x.comicdoc"))}, 1, "cannot be saved"},
+        {{"new", path(QStringLiteral("no/such/folder/x.comicdoc"))}, 1, "cannot be written: "},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.arguments.join(' ').toStdString());

@@ -118,4 +118,95 @@ WorkingImage halftone(const WorkingImage& image, float angleOffset, float g, flo
     return result;
 }
 
+namespace {
+
+// The pixel centre (x, y) turned by angle about the centre of a w x h picture.
+void turned(int x, int y, int w, int h, float angle, double& u, double& v)
+{
+    const double px = x + 0.5 - w / 2.0;
+    const double py = y + 0.5 - h / 2.0;
+    u = px * std::cos(double(angle)) - py * std::sin(double(angle));
+    v = px * std::sin(double(angle)) + py * std::cos(double(angle));
+}
+
+int tile(double coordinate, double period, double scale, int size)
+{
+    return std::clamp(int(std::floor(std::fabs(std::fmod(coordinate, period)) * scale)), 0, size - 1);
+}
+
+float lum(const Quad& q) { return 0.2125f * q.r + 0.7154f * q.g + 0.0721f * q.b; }
+
+void posterize(Quad& q, float levels)
+{
+    const float k = std::floor(levels - 1.0f);
+    for (int c = 0; c < 3; ++c)
+        q[c] = std::floor(q[c] * k + 0.5f) / k * q.a;
+}
+
+void setGrey(Quad& q, float grey) { q.r = q.g = q.b = std::clamp(grey, 0.0f, 1.0f); }
+
+} // namespace
+
+WorkingImage lineScreenOldVersion(const WorkingImage& image, float storedAngle, int period)
+{
+    WorkingImage result = WorkingImage::copyOf(image.pixels(), image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            Quad& q = result.at(x, y);
+            double u, v;
+            turned(x, y, image.width(), image.height(), storedAngle, u, v);
+            const int column = tile(v, period, 1.0, period);
+            const float lines = std::fabs(2.0f * (float(column) + 0.5f) / float(period) - 1.0f);
+            setGrey(q, lines - 0.25f + (0.2126f * q.r + 0.7152f * q.g + 0.0722f * q.b));
+        }
+    return result;
+}
+
+WorkingImage lineScreen(const WorkingImage& image, float angle, int period)
+{
+    WorkingImage result = WorkingImage::copyOf(image.pixels(), image.width(), image.height());
+    const int m = 10 * period;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            Quad& q = result.at(x, y);
+            for (int c = 0; c < 3; ++c)
+                q[c] = std::clamp(q[c], 0.0f, 1.0f);
+            posterize(q, 16.0f);
+            const float l = lum(q);
+            const float pi = 3.14159265f;
+            const float toned = l < 0.5f ? l * std::sin(pi * l) : 1.0f - (1.0f - l) * std::sin(pi * (1.0f - l));
+            double u, v;
+            turned(x, y, image.width(), image.height(), angle, u, v);
+            const float a = std::fabs(2.0f * (float(tile(u, period, 10.0, m)) + 0.5f) / float(m) - 1.0f);
+            setGrey(q, 2.0f * toned - a * a);
+        }
+    return result;
+}
+
+WorkingImage hatchedScreen(const WorkingImage& image, float angle, float p)
+{
+    WorkingImage result = WorkingImage::copyOf(image.pixels(), image.width(), image.height());
+    const int m = int(p * 10.0f);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            Quad& q = result.at(x, y);
+            posterize(q, 8.0f);
+            double u, v;
+            turned(x, y, image.width(), image.height(), angle, u, v);
+            const int i = tile(u, p, 10.0, m);
+            const int j = tile(v, p, 10.0, m);
+            const float xv = (float(i) + 0.5f) / float(m);
+            const float e = 0.5f / p;
+            float hatch = -1.0f;
+            if (!(xv < e || xv >= 1.0f - e)) {
+                const float a = std::fabs(2.0f * xv - 1.0f);
+                const float b = 0.625f * std::fabs(2.0f * ((float(j) + 0.5f) / float(m)) - 1.0f);
+                const float f = 1.0f - std::max(a, b);
+                hatch = f * f * f;
+            }
+            setGrey(q, 2.0f * lum(q) - 1.2f * hatch);
+        }
+    return result;
+}
+
 } // namespace ReferenceFilters

@@ -17,4 +17,13 @@ WorkingImage blur(const WorkingImage& image, float radius);
 WorkingImage halftone(const WorkingImage& image, float angleOffset, float blackGeneration, float sharpness,
                       float underColorRemoval, float spacing);
 
+// The three screens, pixel by pixel: each pixel centre turned about the
+// picture's centre in double precision, the tile index its floor. Angles and
+// sizes are given as the filters store them (the old line screen's angle
+// already turned by a quarter, the hatched screen's half width, whole
+// periods for the line screens).
+WorkingImage lineScreenOldVersion(const WorkingImage& image, float storedAngle, int period);
+WorkingImage lineScreen(const WorkingImage& image, float angle, int period);
+WorkingImage hatchedScreen(const WorkingImage& image, float angle, float halfWidth);
+
 } // namespace ReferenceFilters

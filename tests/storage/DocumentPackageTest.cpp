@@ -8,6 +8,7 @@
 #include "DocumentPackage.h"
 #include "FailingDevice.h"
 #include "PAImage.h"
+#include "SaveFaultPlan.h"
 #include "TarArchive.h"
 #include "TemporaryRoot.h"
 
@@ -340,6 +341,35 @@ TEST_F(DocumentPackageTest, ADamagedFileOpensOnlyWhenTheUserAgrees)
     EXPECT_EQ(asked, 2);
     ASSERT_NE(salvaged.comic(), nullptr);
     EXPECT_EQ(salvaged.comic()->pageCount(), 2);
+}
+
+// A working folder that takes no more (a full disk) is not the document's
+// damage: no question, no salvage, the file and reason in the error, and the
+// open document stays.
+TEST_F(DocumentPackageTest, AnOpenThatCannotWriteItsWorkingFolderIsNotDamage)
+{
+    auto document = makeDocument();
+    const QString path = place + QStringLiteral("/Comic.comicdoc");
+    ASSERT_TRUE(document->saveDocument(path));
+    DocumentPackage open(*root);
+    ASSERT_TRUE(open.openDocument(path));
+    const CSComic* comic = open.comic();
+    for (int n : {0, 1, 3}) {
+        SCOPED_TRACE(n);
+        int asked = 0;
+        {
+            const SaveFaultPlan plan(SaveFaultPlan::Step::Write, n);
+            EXPECT_FALSE(open.openDocument(path, [&] { ++asked; return true; }));
+            ASSERT_TRUE(plan.hasFailed());
+        }
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(open.lastFailure().isWriteFailure());
+        EXPECT_EQ(open.lastError(), open.lastFailure().message());
+        EXPECT_TRUE(open.lastError().startsWith(QStringLiteral("cannot write ") + root->path()))
+            << open.lastError().toStdString();
+        EXPECT_FALSE(open.lastError().contains(QStringLiteral("damaged")));
+        EXPECT_EQ(open.comic(), comic);
+    }
 }
 
 TEST_F(DocumentPackageTest, APackageWithoutThumbnailsOpensWithoutThem)

@@ -1,5 +1,7 @@
 #include "TarArchive.h"
 
+#include "SaveFaultPlan.h"
+
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -238,6 +242,57 @@ TEST_F(TarArchiveTest, DamagedArchivesAskTheQuestion)
         EXPECT_FALSE(TarArchive::unpackArchive(damaged, refused)) << "no question: refused";
     }
     EXPECT_FALSE(TarArchive::unpackArchive(work + "/no-such.comicdoc", work + "/x", [] { return true; }));
+}
+
+// A destination that takes no more (the fault plan fails each write and each
+// folder made in turn, as a full disk would) is not damage: no question, no
+// salvage, the file and the system's reason told, no file left half written.
+TEST_F(TarArchiveTest, DestinationFailuresAreNotDamage)
+{
+    writeFile(source + "/a.txt", "first file");
+    QDir().mkpath(source + "/Images");
+    writeFile(source + "/Images/b.bin", QByteArray(200000, 'b'));
+    const QString archive = work + "/whole.comicdoc";
+    ASSERT_TRUE(TarArchive::packFolder(source, archive));
+    const QMap<QString, QByteArray> whole = contentsOf(source);
+
+    int writes = 0;
+    {
+        SaveFaultPlan counting;
+        ASSERT_TRUE(TarArchive::unpackArchive(archive, TestEnvironment::makeTempFolder("counting")));
+        writes = counting.timesAsked(SaveFaultPlan::Step::Write);
+    }
+    ASSERT_GE(writes, 3);
+    for (int n = 0; n < writes; ++n) {
+        SCOPED_TRACE(testing::Message() << "failing write " << n);
+        const QString destination = TestEnvironment::makeTempFolder("full");
+        int asked = 0;
+        FileFailure failure;
+        {
+            const SaveFaultPlan plan(SaveFaultPlan::Step::Write, n);
+            EXPECT_FALSE(TarArchive::unpackArchive(archive, destination, [&] { ++asked; return true; }, &failure));
+            ASSERT_TRUE(plan.hasFailed());
+        }
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(failure.isWriteFailure());
+        EXPECT_TRUE(failure.path().startsWith(destination + "/")) << failure.path().toStdString();
+        EXPECT_EQ(failure.reason(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
+        EXPECT_EQ(failure.message(), "cannot write " + failure.path() + ": " + failure.reason());
+        // What is there is whole; the file being written is gone.
+        const QMap<QString, QByteArray> left = contentsOf(destination);
+        for (auto it = left.begin(); it != left.end(); ++it)
+            EXPECT_EQ(it.value(), whole.value(it.key())) << it.key().toStdString();
+        EXPECT_FALSE(left.contains(QDir(destination).relativeFilePath(failure.path())));
+    }
+
+    // Damage and an archive that is not there are told apart from that.
+    FileFailure failure;
+    writeFile(work + "/cut.comicdoc", readFile(archive).left(2000));
+    EXPECT_FALSE(TarArchive::unpackArchive(work + "/cut.comicdoc", TestEnvironment::makeTempFolder("cut"), {}, &failure));
+    EXPECT_TRUE(failure.isDamage());
+    EXPECT_FALSE(TarArchive::unpackArchive(work + "/missing.comicdoc", work + "/m", [] { return true; }, &failure));
+    EXPECT_EQ(failure.kind(), FileFailure::Kind::CannotRead);
+    EXPECT_EQ(failure.path(), work + "/missing.comicdoc");
 }
 
 TEST_F(TarArchiveTest, LenientReaderAcceptsOtherWritersForms)

@@ -12,7 +12,9 @@
 #include "CSStylesheet.h"
 #include "CSTail.h"
 #include "PAFont.h"
+#include "PAFontRendering.h"
 #include "PAImage.h"
+#include "PATextRootWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace SampleComic {
@@ -156,9 +159,70 @@ const PAFont* font(int size, bool bold = false, bool italic = false)
     return PAFont::fontWithFamily(QStringLiteral("Comic Neue"), size, italic, bold);
 }
 
-CAttributedString words(const QString& text, int size = 12, bool bold = false)
+// Lettering is centred, line by line, as a letterer sets it; the lines are
+// broken where the text has "\n".
+CAttributedString words(const QString& text, int size)
 {
-    return CAttributedString(text, font(size, bold), kOpaqueBlack);
+    return CAttributedString(text, font(size), kOpaqueBlack, TextAlignment::Center);
+}
+
+constexpr int kBalloonLettering = 12;
+constexpr int kCaptionLettering = 11;
+
+// The box the lines of text take: the widest line, and the height of the
+// lines as the text layout sets them.
+Size wordsSize(const QString& text, int size)
+{
+    float widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, PAFontRendering::widthOfString(font(size), line));
+    PATextRootWindow& root = sharedTextRoot();
+    root.setFrame(Rect(0, 0, widest + 4, 1000), 0);
+    root.setLayoutSize(Size{widest + 4, 1000});
+    root.setText(words(text, size));
+    return Size{widest, root.usedTextRect().height()};
+}
+
+// How much larger than its words each kind of balloon is drawn so that the
+// words sit inside the outline with room around them: an ellipse holds a box
+// of its own size over the square root of two; spikes, wobbles and the
+// thought balloon's puffs bite further in; boxes need only a border.
+Size roomFactor(int kind)
+{
+    switch (kind) {
+    case CSBalloonShapes::Square:
+    case CSBalloonShapes::Tv:
+    case CSBalloonShapes::Robot:
+        return Size{1.25f, 1.6f};
+    case CSBalloonShapes::Exclamation:
+    case CSBalloonShapes::Exclamation2:
+    case CSBalloonShapes::Buzz:
+        return Size{1.75f, 2.1f};
+    case CSBalloonShapes::Space:
+        return Size{1.7f, 2.1f};
+    case CSBalloonShapes::Thought:
+    case CSBalloonShapes::Rough:
+    case CSBalloonShapes::Rough2:
+        return Size{1.6f, 1.9f};
+    default:
+        return Size{1.5f, 1.75f};
+    }
+}
+
+// The frame of a sub-balloon of that kind whose words are centred at centre.
+Rect bubbleFrame(Point centre, const QString& text, int kind)
+{
+    const Size area = wordsSize(text, kBalloonLettering);
+    const Size room = roomFactor(kind);
+    // The text box is the frame less the balloon's margin on each side (and
+    // for some kinds a tenth of the width more); the words are laid out 3
+    // units in from it.
+    const Size margin = CSSpeechElement::kDefaultMargin;
+    float width = area.width * room.width + 2 * margin.width + 6;
+    if (CSBalloonShapes::hasWideTextMargin(kind))
+        width /= 0.8f;
+    const float height = area.height * room.height + 2 * margin.height + 6;
+    return Rect(centre.x - width / 2, centre.y - height / 2, width, height);
 }
 
 // The picture of the folder, taken into the comic's table once.
@@ -203,7 +267,7 @@ void fill(CSCell& cell, PAImage* image, const QString& preset)
 
 struct BubbleSpec
 {
-    Rect frame;
+    Point centre;
     QString text;
 };
 
@@ -213,10 +277,10 @@ CSSpeechElement* balloon(CSPage& page, int kind, std::initializer_list<BubbleSpe
     auto* speech = new CSSpeechElement(Rect(0, 0, 10, 10));
     page.addChild(speech);
     for (const BubbleSpec& part : bubbles) {
-        auto* bubble = new CSBubble(part.frame, speech);
+        auto* bubble = new CSBubble(bubbleFrame(part.centre, part.text, kind), speech);
         page.addChild(bubble);
         speech->addChild(bubble);
-        bubble->setText(words(part.text));
+        bubble->setText(words(part.text, kBalloonLettering));
     }
     for (Point tip : tips) {
         auto* tail = new CSTail(tip);
@@ -227,11 +291,16 @@ CSSpeechElement* balloon(CSPage& page, int kind, std::initializer_list<BubbleSpe
     return speech;
 }
 
-void caption(CSPage& page, const Rect& frame, const QString& text, int frameStyle = 0)
+// A caption box sized to its words with a border of room, its top-left
+// corner at origin.
+void caption(CSPage& page, Point origin, const QString& text, int frameStyle = 0)
 {
-    auto* box = new CSCaptionElement(frame);
+    const Size area = wordsSize(text, kCaptionLettering);
+    const Size margin = CSCaptionElement::kDefaultMargin;
+    auto* box = new CSCaptionElement(
+        Rect(origin.x, origin.y, area.width + 2 * margin.width + 16, area.height + 2 * margin.height + 2));
     box->setIntAttribute(frameStyle, QStringLiteral("FrameStyle"));
-    box->setText(words(text, 11));
+    box->setText(words(text, kCaptionLettering));
     page.addChild(box);
 }
 
@@ -258,8 +327,7 @@ void buildCover(CSComic& comic, CSPage& page, const QString& images)
          QStringLiteral("Comicify!"));
     CSSFXElement* title = lettering(page, QStringLiteral("PANELORA!"), 64, Rect(40, 40, size.width - 80, 90));
     title->setFloatAttribute(6, QStringLiteral("FrameWidth"));
-    caption(page, Rect(40, size.height - 100, 250, 50),
-            QStringLiteral("Issue #1: The night the city learned to draw."), 2);
+    caption(page, Point{40, size.height - 100}, QStringLiteral("Issue #1:\nThe night the city learned to draw."), 2);
 }
 
 void buildSecondPage(CSComic& comic, CSPage& page, const QString& images)
@@ -281,21 +349,21 @@ void buildSecondPage(CSComic& comic, CSPage& page, const QString& images)
          QStringLiteral("Hatched Greyscale"));
 
     const Rect ra = a->frame(), rb = b->frame(), rc = c->frame(), rd = d->frame(), re = e->frame();
-    caption(page, Rect(ra.x() + 8, ra.y() + 8, 150, 40), QStringLiteral("Downtown, 3 a.m."));
-    balloon(page, CSBalloonShapes::Speech, {{Rect(ra.x() + 20, ra.maxY() - 80, 130, 50), QStringLiteral("Did you hear that?")}},
-            {Point{ra.x() + 120, ra.maxY() - 8}});
-    balloon(page, CSBalloonShapes::Thought, {{Rect(rb.x() + 15, rb.y() + 15, 140, 55), QStringLiteral("Just the wind... I hope.")}},
-            {Point{rb.x() + 175, rb.y() + 120}});
-    balloon(page, CSBalloonShapes::Whisper, {{Rect(rc.x() + 20, rc.y() + 15, 140, 50), QStringLiteral("psst... over here")}},
+    caption(page, Point{ra.x() + 8, ra.y() + 8}, QStringLiteral("Downtown, 3 a.m."));
+    balloon(page, CSBalloonShapes::Speech, {{Point{ra.x() + 85, ra.maxY() - 58}, QStringLiteral("Did you\nhear that?")}},
+            {Point{ra.x() + 150, ra.maxY() - 8}});
+    balloon(page, CSBalloonShapes::Thought, {{Point{rb.x() + 85, rb.y() + 48}, QStringLiteral("Just the wind...\nI hope.")}},
+            {Point{rb.x() + 185, rb.y() + 125}});
+    balloon(page, CSBalloonShapes::Whisper, {{Point{rc.x() + 85, rc.y() + 40}, QStringLiteral("psst...\nover here")}},
             {Point{rc.x() + 190, rc.y() + 95}});
     balloon(page, CSBalloonShapes::Exclamation,
-            {{Rect(rc.maxX() - 190, rc.y() + 15, 160, 60), QStringLiteral("LOOK OUT!")},
-             {Rect(rc.maxX() - 160, rc.y() + 85, 130, 45), QStringLiteral("It's huge!")}},
+            {{Point{rc.maxX() - 110, rc.y() + 42}, QStringLiteral("LOOK OUT!")},
+             {Point{rc.maxX() - 85, rc.y() + 120}, QStringLiteral("It's huge!")}},
             {Point{rc.maxX() - 250, rc.y() + 110}});
-    balloon(page, CSBalloonShapes::Robot, {{Rect(rd.x() + 15, rd.y() + 12, 140, 50), QStringLiteral("SCANNING... HUMANS.")}},
-            {Point{rd.x() + 110, rd.y() + 110}});
-    balloon(page, CSBalloonShapes::Tv, {{Rect(re.x() + 15, re.y() + 12, 140, 50), QStringLiteral("...and now the news.")}},
-            {Point{re.x() + 150, re.y() + 110}});
+    balloon(page, CSBalloonShapes::Robot, {{Point{rd.x() + 80, rd.y() + 42}, QStringLiteral("SCANNING...\nHUMANS.")}},
+            {Point{rd.x() + 120, rd.y() + 120}});
+    balloon(page, CSBalloonShapes::Tv, {{Point{re.x() + 80, re.y() + 38}, QStringLiteral("...and now\nthe news.")}},
+            {Point{re.x() + 150, re.y() + 115}});
     lettering(page, QStringLiteral("KRAK!"), 40, Rect(rc.midX() - 70, rc.maxY() - 70, 140, 55));
 }
 
@@ -316,19 +384,19 @@ void buildThirdPage(CSComic& comic, CSPage& page, const QString& images)
     fill(*slash, picture(comic, images, QStringLiteral("robot.png")), QStringLiteral("Comicify Bright"));
 
     const Rect rt = top->frame(), rs = slash->frame();
-    balloon(page, CSBalloonShapes::Exclamation2, {{Rect(rt.x() + 20, rt.y() + 20, 150, 55), QStringLiteral("Run for the trees!")}},
-            {Point{rt.x() + 140, rt.y() + 130}});
-    balloon(page, CSBalloonShapes::Rough, {{Rect(rt.midX() - 30, rt.y() + 25, 140, 55), QStringLiteral("Grrr... where are they?")}},
-            {Point{rt.midX() + 70, rt.y() + 135}});
-    balloon(page, CSBalloonShapes::Rough2, {{Rect(rt.maxX() - 150, rt.maxY() - 90, 130, 55), QStringLiteral("Shhh, stay still.")}},
-            {Point{rt.maxX() - 110, rt.maxY() - 130}});
-    balloon(page, CSBalloonShapes::Square, {{Rect(rs.x() + 20, rs.y() + 50, 140, 50), QStringLiteral("Unit 7 reporting.")}},
-            {Point{rs.x() + 150, rs.y() + 150}});
-    balloon(page, CSBalloonShapes::Buzz, {{Rect(rs.midX() + 10, rs.y() + 30, 140, 50), QStringLiteral("BZZT! Signal lost!")}},
-            {Point{rs.midX() + 20, rs.y() + 130}});
-    balloon(page, CSBalloonShapes::Space, {{Rect(rs.x() + 30, rs.maxY() - 90, 180, 50), QStringLiteral("(Far above, a ship waits...)")}}, {});
+    balloon(page, CSBalloonShapes::Exclamation2, {{Point{rt.x() + 105, rt.y() + 60}, QStringLiteral("Run for\nthe trees!")}},
+            {Point{rt.x() + 170, rt.y() + 150}});
+    balloon(page, CSBalloonShapes::Rough, {{Point{rt.midX() + 40, rt.y() + 58}, QStringLiteral("Grrr...\nwhere are they?")}},
+            {Point{rt.midX() + 80, rt.y() + 150}});
+    balloon(page, CSBalloonShapes::Rough2, {{Point{rt.maxX() - 90, rt.maxY() - 60}, QStringLiteral("Shhh,\nstay still.")}},
+            {Point{rt.maxX() - 150, rt.maxY() - 130}});
+    balloon(page, CSBalloonShapes::Square, {{Point{rs.x() + 90, rs.y() + 85}, QStringLiteral("Unit 7\nreporting.")}},
+            {Point{rs.x() + 160, rs.y() + 160}});
+    balloon(page, CSBalloonShapes::Buzz, {{Point{rs.midX() + 60, rs.y() + 75}, QStringLiteral("BZZT!\nSignal lost!")}},
+            {Point{rs.midX() + 20, rs.y() + 160}});
+    balloon(page, CSBalloonShapes::Space, {{Point{rs.x() + 130, rs.maxY() - 60}, QStringLiteral("(Far above,\na ship waits...)")}}, {});
     lettering(page, QStringLiteral("ZAP!"), 48, Rect(rs.maxX() - 170, rs.maxY() - 120, 140, 70));
-    caption(page, Rect(rs.maxX() - 190, rs.y() + 12, 170, 36), QStringLiteral("To be continued..."), 3);
+    caption(page, Point{rs.maxX() - 150, rs.y() + 12}, QStringLiteral("To be continued..."), 3);
 }
 
 } // namespace

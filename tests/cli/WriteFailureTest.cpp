@@ -1,0 +1,197 @@
+// Every command that writes, onto a disk that is full and onto one that is
+// read-only: status 1, one line naming the file with the system's reason,
+// never a word about damage (the document read is sound), the file that was
+// there byte for byte as it was and nothing half written beside it.
+
+#include "CliTestSupport.h"
+
+#include "TestEnvironment.h"
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
+namespace {
+
+// A small memory file system mounted for the test, filled to the last byte or
+// made read-only once the old files are in place. Mounting needs the right
+// to (root in a container that allows it); without it the tests are skipped,
+// and the storage tests make the same failures through the save fault plan.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const QString& folder) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool isMounted() const { return m_mounted; }
+
+    // Writes a filler file until the disk takes no more.
+    void fill()
+    {
+        QFile filler(m_folder + QStringLiteral("/.filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        QByteArray byte(1, 'x');
+        while (filler.write(byte) == 1) {
+        }
+    }
+    void makeReadOnly()
+    {
+        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
+                  0)
+            << std::strerror(errno);
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+enum class Trouble
+{
+    Full,
+    ReadOnly,
+};
+
+struct WritingCommand
+{
+    const char* name;
+    // The arguments; SOURCE, PICTURE, PICTURES and FOLDER stand for the
+    // fixture's inputs, TARGET for the path on the troubled disk.
+    QStringList arguments;
+    // The file name on the troubled disk; an old file of that name is put
+    // there first unless the command refuses existing outputs.
+    const char* target;
+    bool keepsAnOldFile;
+};
+
+class WriteFailures : public ::testing::TestWithParam<Trouble>
+{
+protected:
+    void SetUp() override
+    {
+        dir = TestEnvironment::makeTempFolder(QStringLiteral("write-failures"));
+        environment = isolatedEnvironmentWithRuntime(dir);
+
+        source = dir + QStringLiteral("/source.comicdoc");
+        ASSERT_EQ(run({"new", source, "--grid", "2x2", "--pages", "2"}).status, 0);
+        folder = dir + QStringLiteral("/package");
+        ASSERT_EQ(run({"unpack", source, folder}).status, 0);
+        pictures = dir + QStringLiteral("/pictures");
+        QDir().mkpath(pictures);
+        QImage picture(160, 120, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x, y * 2, (x * y) % 256));
+        picture = picture.scaled(640, 480);
+        picture_ = pictures + QStringLiteral("/photo.png");
+        ASSERT_TRUE(picture.save(picture_));
+    }
+
+    CliRun run(const QStringList& arguments) const { return runCli(arguments, environment); }
+
+    QStringList argumentsFor(const WritingCommand& command, const QString& target) const
+    {
+        QStringList arguments;
+        for (const QString& word : command.arguments) {
+            if (word == "SOURCE")
+                arguments << source;
+            else if (word == "PICTURE")
+                arguments << picture_;
+            else if (word == "PICTURES")
+                arguments << pictures;
+            else if (word == "FOLDER")
+                arguments << folder;
+            else if (word == "TARGET")
+                arguments << target;
+            else
+                arguments << word;
+        }
+        return arguments;
+    }
+
+    QString dir;
+    QProcessEnvironment environment;
+    QString source;
+    QString folder;
+    QString pictures;
+    QString picture_;
+};
+
+const WritingCommand kCommands[] = {
+    {"unpack", {"unpack", "SOURCE", "TARGET"}, "unpacked", false},
+    {"unpack --salvage", {"unpack", "SOURCE", "TARGET", "--salvage"}, "unpacked", false},
+    {"pack", {"pack", "FOLDER", "TARGET"}, "packed.comicdoc", true},
+    {"resave", {"resave", "SOURCE", "TARGET"}, "resaved.comicdoc", true},
+    {"new", {"new", "TARGET", "--grid", "3x3", "--pages", "4"}, "new.comicdoc", true},
+    {"quick", {"quick", "--pictures", "PICTURES", "TARGET", "--seed", "3"}, "quick.comicdoc", true},
+    {"render", {"render", "SOURCE", "-o", "TARGET", "--dpi", "150"}, "page.png", true},
+    {"filter", {"filter", "PICTURE", "TARGET", "--preset", "Comicify!"}, "filtered.png", true},
+    {"filter without a preset", {"filter", "PICTURE", "TARGET"}, "copied.tif", true},
+    {"export", {"export", "SOURCE", "TARGET", "--dpi", "150"}, "pages.png", false},
+    {"export as GIF", {"export", "SOURCE", "TARGET", "--dpi", "150"}, "pages.gif", false},
+};
+
+TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
+{
+    const Trouble trouble = GetParam();
+    const QByteArray old = "the file that was there before";
+    for (const WritingCommand& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        const QString mountPoint = dir + QStringLiteral("/disk-") + QString::fromLatin1(command.name).replace(' ', '-');
+        SmallDisk disk(mountPoint);
+        if (!disk.isMounted()) {
+            GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        }
+        const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
+        if (command.keepsAnOldFile) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        if (trouble == Trouble::Full)
+            disk.fill();
+        else
+            disk.makeReadOnly();
+        const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const CliRun result = run(argumentsFor(command, target));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 1);
+        const QStringList lines = result.errText().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("panelora-cli: " + mountPoint + u'/')) << lines[0].toStdString();
+        const char* reason = std::strerror(trouble == Trouble::Full ? ENOSPC : EROFS);
+        EXPECT_TRUE(lines[0].endsWith(QString::fromLocal8Bit(reason)) || lines[0].contains(QString::fromLocal8Bit(reason) + ";"))
+            << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains("damaged")) << lines[0].toStdString();
+        EXPECT_FALSE(lines[0].contains("Unknown error")) << lines[0].toStdString();
+
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        if (command.keepsAnOldFile) {
+            EXPECT_EQ(readFile(target), old);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, WriteFailures, ::testing::Values(Trouble::Full, Trouble::ReadOnly),
+                         [](const auto& info) { return info.param == Trouble::Full ? "Full" : "ReadOnly"; });
+
+} // namespace
