@@ -40,7 +40,7 @@ RefPtr<PAImage> CExporter::renderPage(int index, float dotsPerInch, bool withAlp
 void CExporter::startProgress()
 {
     if (m_progress)
-        m_progress->start(localizedString(QStringLiteral("exporting comic")), progressSteps());
+        m_progress->start(localizedString(u"exporting comic"_key), progressSteps());
 }
 
 void CExporter::advanceProgress(int step)

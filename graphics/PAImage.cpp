@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -575,8 +576,9 @@ PAImage* PAImage::placeholderPicture()
     return placeholder;
 }
 
-PAImage* PAImage::resourcePicture(const QString& name)
+PAImage* PAImage::resourcePicture(PictureName pictureName)
 {
+    const QString name = pictureName.fileName();
     // Kept for the life of the process; never destroyed, so no exit-time
     // teardown order can reach a picture after it is gone.
     static auto& pictures = *new std::map<QString, PAImage*>;
@@ -591,5 +593,9 @@ PAImage* PAImage::resourcePicture(const QString& name)
         return picture;
     }
     delete picture;
+    // Once per name: the placeholder is not stored, so later calls come here again.
+    static auto& warned = *new std::set<QString>;
+    if (warned.insert(name).second)
+        qWarning("The interface picture \"%s\" is missing or unreadable", qPrintable(name));
     return placeholderPicture();
 }

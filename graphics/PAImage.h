@@ -3,6 +3,7 @@
 #include "CRefCountObject.h"
 #include "Geometry.h"
 #include "PackedColor.h"
+#include "ResourceNames.h"
 
 #include <QImage>
 #include <QString>
@@ -134,7 +135,7 @@ public:
     // The shared, pinned picture for a file of the resource folder "Images",
     // kept for the life of the process. A missing or unreadable file gives
     // the placeholder (never stored under the name, so a later call tries again).
-    static PAImage* resourcePicture(const QString& name);
+    static PAImage* resourcePicture(PictureName name);
     // The shared stand-in for missing resource pictures: 128 x 128, 24 bits, black.
     static PAImage* placeholderPicture();
 

@@ -493,14 +493,14 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
     ASSERT_TRUE(icon.save(root + QStringLiteral("/Images/icon.png")));
     setResourceRoot(root);
 
-    PAImage* found = PAImage::resourcePicture(QStringLiteral("icon.png"));
-    EXPECT_EQ(found, PAImage::resourcePicture(QStringLiteral("icon.png")));
+    PAImage* found = PAImage::resourcePicture(u"icon.png"_pic);
+    EXPECT_EQ(found, PAImage::resourcePicture(u"icon.png"_pic));
     EXPECT_TRUE(found->isPinned());
     EXPECT_EQ(found->size(), (Size{8, 6}));
     EXPECT_FALSE(found->unload());
 
-    PAImage* missing = PAImage::resourcePicture(QStringLiteral("missing.png"));
-    EXPECT_EQ(missing, PAImage::resourcePicture(QStringLiteral("other-missing.png")));
+    PAImage* missing = PAImage::resourcePicture(u"missing.png"_pic);
+    EXPECT_EQ(missing, PAImage::resourcePicture(u"other-missing.png"_pic));
     EXPECT_EQ(missing, PAImage::placeholderPicture());
     EXPECT_EQ(missing->size(), (Size{128, 128}));
     EXPECT_EQ(missing->bitsPerPixel(), 24);
@@ -509,14 +509,14 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
 
     // A missing name is tried again: once the file exists it is found.
     ASSERT_TRUE(icon.save(root + QStringLiteral("/Images/missing.png")));
-    EXPECT_NE(PAImage::resourcePicture(QStringLiteral("missing.png")), missing);
+    EXPECT_NE(PAImage::resourcePicture(u"missing.png"_pic), missing);
     setResourceRoot(QString());
 }
 
 TEST(ResourcePictures, UnsupportedFormatArtworkShips)
 {
     setResourceRoot(QString());
-    PAImage* picture = PAImage::resourcePicture(QStringLiteral("exclamation_mark_unsupported_format.png"));
+    PAImage* picture = PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic);
     ASSERT_NE(picture, PAImage::placeholderPicture());
     EXPECT_EQ(picture->size(), (Size{128, 128}));
     EXPECT_TRUE(picture->hasAlpha());
