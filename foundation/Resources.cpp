@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStandardPaths>
 
@@ -22,6 +23,9 @@ struct ResourceState
     StringTable strings;
     // Keys already warned about, so a missing text is reported once.
     QSet<QString> warnedKeys;
+    // Texts by the address of their key's literal: a lookup hashes a pointer,
+    // not the key's characters. Filled on first use, emptied with the table.
+    QHash<const char16_t*, QString> byLiteral;
     // Every language's table, read on first need.
     bool everyLanguageRead = false;
     std::vector<StringTable> everyLanguage;
@@ -73,6 +77,7 @@ void setResourceRoot(const QString& folder)
     s.languageChosen = false;
     s.strings.clear();
     s.warnedKeys.clear();
+    s.byLiteral.clear();
     s.everyLanguageRead = false;
     s.everyLanguage.clear();
 }
@@ -94,6 +99,7 @@ void initializeResources()
     interfaceLanguage();
     s.strings.clear();
     s.warnedKeys.clear();
+    s.byLiteral.clear();
     const QString strings = localizedResourcePath(u"Localizable.strings"_loc);
     if (!strings.isEmpty())
         s.strings.readLocalizableStrings(readFile(strings));
@@ -134,12 +140,20 @@ QString localizedResourcePath(LocalizedName name)
 QString localizedString(StringKey key)
 {
     ResourceState& s = state();
-    const QString text = s.strings.localizedString(key.toString());
-    if (text.size() == qsizetype(key.view().size()) && text == key.toStringView() && !s.warnedKeys.contains(text)) {
-        s.warnedKeys.insert(text);
-        qWarning("No text for the key \"%s\" in the interface language", qPrintable(text));
+    const char16_t* literal = key.view().data();
+    if (const auto cached = s.byLiteral.constFind(literal); cached != s.byLiteral.constEnd())
+        return *cached;
+    const QString keyText = key.toString();
+    const QString* text = s.strings.find(keyText);
+    if (text && !text->isEmpty()) {
+        s.byLiteral.insert(literal, *text);
+        return *text;
     }
-    return text;
+    if (!s.warnedKeys.contains(keyText)) {
+        s.warnedKeys.insert(keyText);
+        qWarning("No text for the key \"%s\" in the interface language", qPrintable(keyText));
+    }
+    return keyText;
 }
 
 QStringList localizedStringInEveryLanguage(StringKey key)

@@ -20,6 +20,12 @@ public:
     // The text, or the key itself when absent or empty.
     QString localizedString(const QString& key) const;
     bool contains(const QString& key) const { return m_table.contains(key); }
+    // The stored text, or null when the key is absent.
+    const QString* find(const QString& key) const
+    {
+        const auto found = m_table.constFind(key);
+        return found == m_table.constEnd() ? nullptr : &found.value();
+    }
     void insert(const QString& key, const QString& text) { m_table.insert(key, text); }
     void clear() { m_table.clear(); }
     int count() const { return int(m_table.size()); }

@@ -171,12 +171,15 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
 
 TEST_F(ResourcesTest, AnAbsentKeyWarnsOnce)
 {
-    writeFile(root + "/English/strings.xml", "<document><s name=\"Here\">here</s></document>");
+    // Many English texts are their own key; those are present.
+    writeFile(root + "/English/strings.xml", "<document><s name=\"Here\">here</s><s name=\"same\">same</s></document>");
     setResourceRoot(root);
     initializeResources();
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
     localizedString(u"Here"_key);
+    EXPECT_EQ(localizedString(u"same"_key), u"same");
+    EXPECT_EQ(localizedString(u"Here"_key), u"here");
     localizedString(u"NotShipped"_key);
     localizedString(u"NotShipped"_key);
     qInstallMessageHandler(previous);
