@@ -29,6 +29,7 @@ struct ResourceState
     // Every language's table, read on first need.
     bool everyLanguageRead = false;
     std::vector<StringTable> everyLanguage;
+    QHash<const char16_t*, QStringList> everyLanguageByLiteral;
 };
 
 ResourceState& state()
@@ -80,6 +81,7 @@ void setResourceRoot(const QString& folder)
     s.byLiteral.clear();
     s.everyLanguageRead = false;
     s.everyLanguage.clear();
+    s.everyLanguageByLiteral.clear();
 }
 
 const InterfaceLanguage& interfaceLanguage()
@@ -171,6 +173,9 @@ QStringList localizedStringInEveryLanguage(StringKey key)
             s.everyLanguage.push_back(std::move(table));
         }
     }
+    const char16_t* literal = key.view().data();
+    if (const auto cached = s.everyLanguageByLiteral.constFind(literal); cached != s.everyLanguageByLiteral.constEnd())
+        return *cached;
     QStringList texts;
     const QString keyText = key.toString();
     for (const StringTable& table : s.everyLanguage) {
@@ -180,6 +185,7 @@ QStringList localizedStringInEveryLanguage(StringKey key)
                 texts.append(text);
         }
     }
+    s.everyLanguageByLiteral.insert(literal, texts);
     return texts;
 }
 

@@ -510,6 +510,23 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
     // A missing name is tried again: once the file exists it is found.
     ASSERT_TRUE(icon.save(root + QStringLiteral("/Images/missing.png")));
     EXPECT_NE(PAImage::resourcePicture(u"missing.png"_pic), missing);
+
+    // An absent or undecodable picture warns once, however often it is asked for.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    writeFile(root + QStringLiteral("/Images/Broken-Up.png"), "not a picture");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PAImage::resourcePicture(u"Broken-"_btn.up()), PAImage::placeholderPicture());
+        PAImage::resourcePicture(u"never-there.png"_pic);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Broken-Up.png")));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("never-there.png")));
     setResourceRoot(QString());
 }
 
