@@ -6,10 +6,12 @@
 #include "QtSoundPlayer.h"
 #include "Preferences.h"
 #include "Resources.h"
+#include "StartupResources.h"
 #include "StringTable.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <cstdio>
 #include <memory>
@@ -23,6 +25,12 @@ int main(int argc, char** argv)
 
     SoundPlayer::install(std::make_unique<QtSoundPlayer>());
     initializeResources();
+    const QString damaged = checkStringFiles();
+    if (!damaged.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(damaged));
+        return 1;
+    }
+    const bool qtTranslated = installQtTranslations(interfaceLanguage());
     PreferenceDefaults::applyAtStartup();
 
     const QString root = resourceRoot();
@@ -32,6 +40,7 @@ int main(int argc, char** argv)
     std::printf("  language:         %s (%s)\n", qPrintable(interfaceLanguage().code),
                 qPrintable(interfaceLanguage().folderName));
     std::printf("  strings loaded:   %d\n", stringTable().count());
+    std::printf("  Qt's dialogs:     %s\n", qtTranslated ? qPrintable(QLocale().name()) : "English (no translation found)");
     std::printf("  preference store: %s\n", qPrintable(preferenceStoreLocation()));
     std::printf("  page format:      %s\n", qPrintable(prefString(QStringLiteral("PageFormatPreference"))));
     std::printf("  stylesheet:       %s\n", qPrintable(prefString(QStringLiteral("StylesheetPreference"))));

@@ -58,7 +58,7 @@ QImage CExporter::renderFlatPage(int index, float dotsPerInch)
 void CExporter::startProgress()
 {
     if (m_progress)
-        m_progress->start(localizedString(QStringLiteral("exporting comic")), progressSteps());
+        m_progress->start(localizedString(u"exporting comic"_key), progressSteps());
 }
 
 void CExporter::advanceProgress(int step)

@@ -38,7 +38,7 @@ bool sameExtension(const QString& extension, const char* name)
 
 QString CImageFile_Exporter::identifier() const { return QStringLiteral("ImageFile_Exporter"); }
 
-QString CImageFile_Exporter::displayName() const { return localizedString(QStringLiteral("export images")); }
+QString CImageFile_Exporter::displayName() const { return localizedString(u"export images"_key); }
 
 QString CImageFile_Exporter::folderForChosenFile(const QString& chosenFile)
 {

@@ -11,11 +11,12 @@ struct LanguageRow
     int number;
     const char* code;
     const char* folder;
+    const char* qtLocale;
 };
 
 constexpr LanguageRow kLanguages[] = {
-    {7, "DEU", "German"}, {9, "ENU", "English"}, {10, "ESP", "Spanish"},
-    {12, "FRA", "French"}, {16, "ITA", "Italian"}, {19, "NLD", "Dutch"},
+    {7, "DEU", "German", "de"}, {9, "ENU", "English", "en"}, {10, "ESP", "Spanish", "es"},
+    {12, "FRA", "French", "fr"}, {16, "ITA", "Italian", "it"}, {19, "NLD", "Dutch", "nl"},
 };
 
 InterfaceLanguage fromRow(const LanguageRow& row)
@@ -24,6 +25,15 @@ InterfaceLanguage fromRow(const LanguageRow& row)
 }
 
 } // namespace
+
+QString InterfaceLanguage::qtLocaleName() const
+{
+    for (const LanguageRow& row : kLanguages) {
+        if (code == QLatin1String(row.code))
+            return QString::fromLatin1(row.qtLocale);
+    }
+    return QStringLiteral("en");
+}
 
 InterfaceLanguage InterfaceLanguage::english()
 {

@@ -10,6 +10,9 @@ struct InterfaceLanguage
     QString code = QStringLiteral("ENU");
     QString folderName = QStringLiteral("English");
 
+    // The locale of the language for Qt ("en", "de", …).
+    QString qtLocaleName() const;
+
     static InterfaceLanguage english();
     // By code ("DEU", …); null when the code is not one of the six.
     static bool fromCode(const QString& code, InterfaceLanguage& language);

@@ -51,11 +51,11 @@ void applyFirstRunDefaults(int paperCode)
     setPrefBool(QStringLiteral("Defaults-Set"), true);
 
     RefPtr<NSDictionary> pageTypes(
-        PropertyList::propertyListFromFile(localizedResourcePath(QStringLiteral("PageTypes.plist"))));
+        PropertyList::propertyListFromFile(localizedResourcePath(u"PageTypes.plist"_loc)));
     const QString pageFormat = pageFormatForPaper(LocalePaper::sizeForCode(paperCode), pageTypes.get());
 
     setPrefString(QStringLiteral("StylesheetPreference"),
-                  QStringLiteral("%1: %2").arg(localizedString(QStringLiteral("BuiltIn")), QStringLiteral("Oxlen-intl")));
+                  QStringLiteral("%1: %2").arg(localizedString(u"BuiltIn"_key), QStringLiteral("Oxlen-intl")));
     setPrefString(QStringLiteral("PageFormatPreference"), pageFormat);
     setPrefBool(QStringLiteral("PageFormatCustomPreference"), false);
     setPrefString(QStringLiteral("PageFormatSizePreference"), stringFromSize(Size{600, 400}));

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QStandardPaths>
+
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,15 @@ struct ResourceState
     bool languageChosen = false;
     InterfaceLanguage language;
     StringTable strings;
+    // Keys already warned about, so a missing text is reported once.
+    QSet<QString> warnedKeys;
+    // Texts by the address of their key's literal: a lookup hashes a pointer,
+    // not the key's characters. Filled on first use, emptied with the table.
+    QHash<const char16_t*, QString> byLiteral;
+    // Every language's table, read on first need.
+    bool everyLanguageRead = false;
+    std::vector<StringTable> everyLanguage;
+    QHash<const char16_t*, QStringList> everyLanguageByLiteral;
 };
 
 ResourceState& state()
@@ -64,6 +77,11 @@ void setResourceRoot(const QString& folder)
     s.root = folder.isEmpty() ? QString() : withSlash(folder);
     s.languageChosen = false;
     s.strings.clear();
+    s.warnedKeys.clear();
+    s.byLiteral.clear();
+    s.everyLanguageRead = false;
+    s.everyLanguage.clear();
+    s.everyLanguageByLiteral.clear();
 }
 
 const InterfaceLanguage& interfaceLanguage()
@@ -82,10 +100,12 @@ void initializeResources()
     s.languageChosen = false;
     interfaceLanguage();
     s.strings.clear();
-    const QString strings = localizedResourcePath(QStringLiteral("Localizable.strings"));
+    s.warnedKeys.clear();
+    s.byLiteral.clear();
+    const QString strings = localizedResourcePath(u"Localizable.strings"_loc);
     if (!strings.isEmpty())
         s.strings.readLocalizableStrings(readFile(strings));
-    const QString xml = localizedResourcePath(QStringLiteral("strings.xml"));
+    const QString xml = localizedResourcePath(u"strings.xml"_loc);
     if (!xml.isEmpty())
         s.strings.readStringsXml(readFile(xml));
 }
@@ -105,9 +125,9 @@ QString englishFolder()
     return resourceRoot() + QStringLiteral("English/");
 }
 
-QString localizedResourcePath(const QString& name, const QString& subFolder)
+QString localizedResourcePath(LocalizedName name)
 {
-    const QString rel = relative(name, subFolder);
+    const QString rel = name.toString();
     QStringList candidates{languageFolder() + rel};
     if (languageFolder() != englishFolder())
         candidates << englishFolder() + rel;
@@ -119,9 +139,84 @@ QString localizedResourcePath(const QString& name, const QString& subFolder)
     return QString();
 }
 
-QString localizedString(const QString& key)
+QString localizedString(StringKey key)
 {
-    return state().strings.localizedString(key);
+    ResourceState& s = state();
+    const char16_t* literal = key.view().data();
+    if (const auto cached = s.byLiteral.constFind(literal); cached != s.byLiteral.constEnd())
+        return *cached;
+    const QString keyText = key.toString();
+    const QString* text = s.strings.find(keyText);
+    if (text && !text->isEmpty()) {
+        s.byLiteral.insert(literal, *text);
+        return *text;
+    }
+    if (!s.warnedKeys.contains(keyText)) {
+        s.warnedKeys.insert(keyText);
+        qWarning("No text for the key \"%s\" in the interface language", qPrintable(keyText));
+    }
+    return keyText;
+}
+
+QStringList localizedStringInEveryLanguage(StringKey key)
+{
+    ResourceState& s = state();
+    if (!s.everyLanguageRead) {
+        s.everyLanguageRead = true;
+        for (const int number : {9, 7, 10, 12, 16, 19}) {
+            const QString folder = resourceRoot() + InterfaceLanguage::fromNumber(number).folderName + u'/';
+            if (!QFileInfo(folder).isDir())
+                continue;
+            StringTable table;
+            table.readLocalizableStrings(readFile(folder + QStringLiteral("Localizable.strings")));
+            table.readStringsXml(readFile(folder + QStringLiteral("strings.xml")));
+            s.everyLanguage.push_back(std::move(table));
+        }
+    }
+    const char16_t* literal = key.view().data();
+    if (const auto cached = s.everyLanguageByLiteral.constFind(literal); cached != s.everyLanguageByLiteral.constEnd())
+        return *cached;
+    QStringList texts;
+    const QString keyText = key.toString();
+    for (const StringTable& table : s.everyLanguage) {
+        if (table.contains(keyText)) {
+            const QString text = table.localizedString(keyText);
+            if (!texts.contains(text))
+                texts.append(text);
+        }
+    }
+    s.everyLanguageByLiteral.insert(literal, texts);
+    return texts;
+}
+
+QString substituteArguments(QStringView text, const QStringList& arguments)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype next = 0;
+    auto take = [&](qsizetype index) {
+        if (index >= 0 && index < arguments.size())
+            result += arguments[index];
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar after = i + 1 < text.size() ? text[i + 1] : QChar();
+        if (c != u'%' || after.isNull()) {
+            result += c;
+        } else if (after == u'%') {
+            result += u'%';
+            ++i;
+        } else if (after == u's' || after == u'@' || after == u'd') {
+            take(next++);
+            ++i;
+        } else if (after >= u'1' && after <= u'9') {
+            take(after.unicode() - u'1');
+            ++i;
+        } else {
+            result += c;
+        }
+    }
+    return result;
 }
 
 StringTable& stringTable()

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "InterfaceLanguage.h"
+#include "ResourceNames.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <concepts>
 
 class StringTable;
 
@@ -23,16 +27,44 @@ void setResourceRoot(const QString& folder);
 // root + sub-folder/ + name; not tested for existence.
 QString resourcePath(const QString& name, const QString& subFolder = QString());
 // The first existing of the language folder, the English folder and the root
-// (each + sub-folder/ + name); empty when none exists.
-QString localizedResourcePath(const QString& name, const QString& subFolder = QString());
+// (each + name, which may hold a sub-folder); empty when none exists.
+QString localizedResourcePath(LocalizedName name);
 
 const InterfaceLanguage& interfaceLanguage();
 QString languageFolder();
 QString englishFolder();
 
-// The text of the key in the string table, or the key itself.
-QString localizedString(const QString& key);
+// The text of the key in the string table, or the key itself (and one
+// warning per absent key).
+QString localizedString(StringKey key);
 StringTable& stringTable();
+
+// The texts one key has in every language folder of the resource root (read
+// once per root and kept), the English one first; languages without the key
+// are left out.
+QStringList localizedStringInEveryLanguage(StringKey key);
+
+// Fills the placeholders of a localised text: "%s", "%@" and "%d" take the
+// arguments in order, "%1" … "%9" by position, "%%" is "%"; nothing else is
+// interpreted, and a placeholder without its argument gives nothing. The
+// only way a translated text is formatted: translations never reach printf
+// or QString::arg, so a wrong placeholder in one language cannot crash.
+QString substituteArguments(QStringView text, const QStringList& arguments);
+
+namespace LocalizedFormatDetail {
+inline QString argument(const QString& text) { return text; }
+inline QString argument(QStringView text) { return text.toString(); }
+inline QString argument(const char16_t* text) { return QString::fromUtf16(text); }
+inline QString argument(const char* text) { return QString::fromUtf8(text); }
+template <std::integral Integer>
+QString argument(Integer number) { return QString::number(number); }
+} // namespace LocalizedFormatDetail
+
+template <class... Arguments>
+QString localizedFormat(StringKey key, const Arguments&... arguments)
+{
+    return substituteArguments(localizedString(key), QStringList{LocalizedFormatDetail::argument(arguments)...});
+}
 
 // The user's application folder in the documents folder (created when
 // missing), or a sub-folder of it; ends with "/".

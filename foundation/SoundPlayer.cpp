@@ -35,8 +35,8 @@ void SoundPlayer::install(std::unique_ptr<SoundPlayer> newPlayer)
     player() = std::move(newPlayer);
 }
 
-Sound::Sound(const QString& name, bool looping)
-    : m_path(resourcePath(name + QStringLiteral(".wav"), QStringLiteral("Sounds"))), m_looping(looping)
+Sound::Sound(SoundName name, bool looping)
+    : m_path(resourcePath(name.toString() + QStringLiteral(".wav"), QStringLiteral("Sounds"))), m_looping(looping)
 {
 }
 
@@ -45,7 +45,7 @@ void Sound::play() const
     playFile(m_path, m_looping);
 }
 
-void playSound(const QString& name)
+void playSound(SoundName name)
 {
     Sound(name).play();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResourceNames.h"
+
 #include <QString>
 
 #include <memory>
@@ -25,7 +27,7 @@ public:
 class Sound
 {
 public:
-    explicit Sound(const QString& name, bool looping = false);
+    explicit Sound(SoundName name, bool looping = false);
     void play() const;
     const QString& path() const { return m_path; }
     bool isLooping() const { return m_looping; }
@@ -36,6 +38,6 @@ private:
 };
 
 // Plays "Sounds/<name>.wav" when "PlaySoundsPreference" is on (read at every call).
-void playSound(const QString& name);
+void playSound(SoundName name);
 // Stops every sound, looping ones included.
 void stopSounds();

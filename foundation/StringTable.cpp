@@ -35,6 +35,8 @@ class StringsScanner
 public:
     explicit StringsScanner(const QString& text) : m_text(text) {}
 
+    bool endsInsideAString() const { return m_inString; }
+
     template <class Store>
     void scan(Store store)
     {
@@ -156,6 +158,31 @@ bool StringTable::readStringsXml(const QByteArray& utf8)
             m_table.insert(fromUtf8(name), text);
     }
     return true;
+}
+
+QString StringTable::localizableStringsFault(const QByteArray& bytes)
+{
+    if (bytes.size() > kMaximumFileSize)
+        return QStringLiteral("it is larger than 4 MB");
+    const bool byteOrderMark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (!byteOrderMark)
+        return QStringLiteral("it does not begin with a byte-order mark");
+    const QString text = decodeUtf16WithByteOrderMark(bytes);
+    StringsScanner scanner(text);
+    scanner.scan([](const QString&, const QString&) {});
+    if (scanner.endsInsideAString())
+        return QStringLiteral("a string is not terminated");
+    return QString();
+}
+
+QString StringTable::stringsXmlFault(const QByteArray& utf8)
+{
+    if (utf8.size() > kMaximumFileSize)
+        return QStringLiteral("it is larger than 4 MB");
+    TiXmlDocument document;
+    if (!XmlSupport::parseDocument(document, utf8))
+        return QStringLiteral("it is not well-formed XML");
+    return QString();
 }
 
 QString StringTable::localizedString(const QString& key) const

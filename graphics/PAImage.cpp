@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace {
@@ -616,7 +617,12 @@ PAImage* PAImage::placeholderPicture()
     return placeholder;
 }
 
-PAImage* PAImage::resourcePicture(const QString& name, int scale)
+PAImage* PAImage::resourcePicture(PictureName pictureName, int scale)
+{
+    return resourcePictureFile(pictureName.fileName(), scale);
+}
+
+PAImage* PAImage::resourcePictureFile(const QString& name, int scale)
 {
     // Kept for the life of the process; never destroyed, so no exit-time
     // teardown order can reach a picture after it is gone.
@@ -641,10 +647,15 @@ PAImage* PAImage::resourcePicture(const QString& name, int scale)
         return picture;
     }
     delete picture;
-    if (scale == 1)
+    if (scale == 1) {
+        // Once per name: the placeholder is not stored, so later calls come here again.
+        static auto& warned = *new std::set<QString>;
+        if (warned.insert(name).second)
+            qWarning("The interface picture \"%s\" is missing or unreadable", qPrintable(name));
         return placeholderPicture();
+    }
     // No "@2x" file: the 1x picture stands in, remembered once it exists.
-    PAImage* single = resourcePicture(name, 1);
+    PAImage* single = resourcePictureFile(name, 1);
     if (single != placeholderPicture())
         pictures.emplace(std::pair{name, scale}, single);
     return single;

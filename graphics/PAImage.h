@@ -3,6 +3,7 @@
 #include "CRefCountObject.h"
 #include "Geometry.h"
 #include "PackedColor.h"
+#include "ResourceNames.h"
 
 #include <QImage>
 #include <QString>
@@ -149,13 +150,14 @@ public:
     // Scale 2 gives the "@2x" file ("name@2x.png") when there is one, else
     // the 1x picture; resourceScale() tells which, so a caller painting at
     // a device pixel ratio draws it at pixel size / resourceScale().
-    static PAImage* resourcePicture(const QString& name, int scale = 1);
+    static PAImage* resourcePicture(PictureName name, int scale = 1);
     // 2 for an "@2x" resource picture, 1 for any other.
     int resourceScale() const { return m_resourceScale; }
     // The shared stand-in for missing resource pictures: 128 x 128, 24 bits, black.
     static PAImage* placeholderPicture();
 
 private:
+    static PAImage* resourcePictureFile(const QString& fileName, int scale);
     Result decode(const QString& path, int reducedHeight);
     QImage encodableImage(const QByteArray& format) const;
     void setImage(QImage image);

@@ -41,7 +41,6 @@ struct ImageKeys
     QString frameColor = QStringLiteral("Image.FrameColor");
     QString frameWidth = QStringLiteral("Image.FrameWidth");
     QString screenResolutionPreference = QStringLiteral("FilterImagesAtScreenResPreference");
-    QString unsupportedPicture = QStringLiteral("exclamation_mark_unsupported_format.png");
 };
 
 const ImageKeys& keys()
@@ -196,7 +195,7 @@ void CSImageElement::onFilterChanged(const Notification& notification)
     if (!style)
         return;
     const QString& own = styleName();
-    if (own.isEmpty() ? *style == localizedString(QStringLiteral("Default")) : *style == own)
+    if (own.isEmpty() ? *style == localizedString(u"Default"_key) : *style == own)
         markForRefilter();
 }
 
@@ -234,7 +233,7 @@ void CSImageElement::resolveDisplayPicture()
         return;
     }
     const bool decoded = PAImage::ok(m_source->reload()) && m_source->isLoaded();
-    m_display = decoded ? m_source.get() : PAImage::resourcePicture(keys().unsupportedPicture);
+    m_display = decoded ? m_source.get() : PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic);
     m_pictureRect = Rect(0.0f, 0.0f, float(m_display->width()), float(m_display->height()));
 }
 
@@ -460,10 +459,13 @@ CSImageElement::FilterSettings CSImageElement::filterSettings(const CSStylesheet
 }
 
 // "None" is the name stored files use; the localised "FilterNone" is the
-// stylesheet's default.
+// stylesheet's default, so a comic saved under another language carries that
+// language's word: every shipped language's counts as no filter.
 bool CSImageElement::isNoFilter(const QString& filter)
 {
-    return filter.isEmpty() || filter == QLatin1String("None") || filter == localizedString(QStringLiteral("FilterNone"));
+    if (filter.isEmpty() || filter == QLatin1String("None") || filter == localizedString(u"FilterNone"_key))
+        return true;
+    return localizedStringInEveryLanguage(u"FilterNone"_key).contains(filter);
 }
 
 bool CSImageElement::needsFiltering(const CSStylesheet* stylesheet) const

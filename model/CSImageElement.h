@@ -141,6 +141,11 @@ public:
 
     static constexpr const char* kClassName = "CSImageElement";
 
+    // No filter: empty, "None" (what stored files use) or the "FilterNone"
+    // text of any shipped language (the stylesheet default a comic keeps
+    // from the language it was made in).
+    static bool isNoFilter(const QString& filter);
+
 protected:
     CSImageElement(const CSImageElement& other);
 
@@ -156,7 +161,6 @@ private:
     };
 
     FilterSettings filterSettings(const CSStylesheet* stylesheet) const;
-    static bool isNoFilter(const QString& filter);
     // Decodes the picture when needed; the display picture becomes it, or the
     // placeholder when it cannot be decoded, and the picture rect follows.
     void resolveDisplayPicture();

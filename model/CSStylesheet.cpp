@@ -34,7 +34,7 @@ NSObject CSStylesheet::storedForm(const NSObject& value)
 
 QString CSStylesheet::localizedDefaultName()
 {
-    return localizedString(QStringLiteral("Default"));
+    return localizedString(u"Default"_key);
 }
 
 CSStylesheet::CSStylesheet() = default;

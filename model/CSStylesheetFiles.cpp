@@ -200,7 +200,7 @@ QString CSStylesheet::userStylesheetFolder()
 
 QString CSStylesheet::builtInDisplayName(const QString& name)
 {
-    return QStringLiteral("%1: %2").arg(localizedString(QStringLiteral("BuiltIn")), name);
+    return QStringLiteral("%1: %2").arg(localizedString(u"BuiltIn"_key), name);
 }
 
 QStringList CSStylesheet::stylesheetNames(const QString& folder)

@@ -27,7 +27,7 @@ struct RawKey
     const char16_t* fontFamily = nullptr;
     std::int32_t fontSize = 0;
     std::uint32_t fontStyle = 0;
-    const char16_t* stringKey = nullptr;
+    StringKey stringKey = StringKey();
 };
 
 constexpr RawKey boolean(K kind, const char16_t* property, bool value) { return {kind, property, T::Boolean, value ? 1.0 : 0.0}; }
@@ -38,7 +38,7 @@ constexpr RawKey font(K kind, const char16_t* property, const char16_t* family, 
 {
     return {kind, property, T::Font, 0, 0, family, size, style};
 }
-constexpr RawKey text(K kind, const char16_t* property, const char16_t* localizedKey)
+constexpr RawKey text(K kind, const char16_t* property, StringKey localizedKey)
 {
     return {kind, property, T::String, 0, 0, nullptr, 0, 0, localizedKey};
 }
@@ -58,7 +58,7 @@ constexpr RawKey kRawCatalogue[] = {
     real(K::Page, u"BackdropWidth", 20),
     real(K::Page, u"BackdropHeight", 20),
     real(K::Page, u"BackdropAngle", 45),
-    text(K::Page, u"BackdropStyle", u"Default"),
+    text(K::Page, u"BackdropStyle", u"Default"_key),
     real(K::Page, u"NumberInset", 10),
 
     color(K::SFX, u"FrameColor", 0xFF000000),
@@ -90,7 +90,7 @@ constexpr RawKey kRawCatalogue[] = {
     real(K::Image, u"ShadowYOffset", -0.25),
     real(K::Image, u"ShadowBlurRadius", 5),
     boolean(K::Image, u"DrawShadow", false),
-    text(K::Image, u"Filter", u"FilterNone"),
+    text(K::Image, u"Filter", u"FilterNone"_key),
     boolean(K::Image, u"Invert", false),
     boolean(K::Image, u"Colorize", false),
     color(K::Image, u"ColorizeColor", 0xFF0000FF),
@@ -176,7 +176,7 @@ struct Catalogue
             const QString property = fromLiteral(raw.property);
             keys.push_back(StyleKey{raw.kind, raw.type, prefixes[std::size_t(raw.kind)] + u'.' + property, property,
                                     raw.number, raw.color, fromLiteral(raw.fontFamily), raw.fontSize, raw.fontStyle,
-                                    fromLiteral(raw.stringKey)});
+                                    raw.stringKey});
         }
         for (std::size_t k = 0, i = 0; k <= std::size_t(kStyleKindCount); ++k) {
             while (i < keys.size() && std::size_t(keys[i].kind) < k)

@@ -2,6 +2,7 @@
 
 #include "NSObject.h"
 #include "PackedColor.h"
+#include "ResourceNames.h"
 
 #include <QString>
 #include <QStringView>
@@ -30,7 +31,7 @@ struct StyleKey
     QString fontFamily;
     std::int32_t fontSize;
     std::uint32_t fontStyle;
-    QString stringKey; // strings: the key of the localised default text
+    StringKey stringKey; // strings: the key of the localised default text
 };
 
 // The style-key catalogue and the qualification of bare keys. Everything is

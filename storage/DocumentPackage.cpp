@@ -259,7 +259,7 @@ bool DocumentPackage::saveDocument(const QString& path)
         return false;
     if (!writeDocumentFile(path, unusedPictureFiles()))
         return false;
-    playSound(QStringLiteral("savedsound3"));
+    playSound(u"savedsound3"_snd);
     m_modified = false;
     m_filePath = path;
     return true;

@@ -30,7 +30,7 @@ PageTypes::PageTypes(const NSDictionary* file)
 
 QString PageTypes::pageTypesFile()
 {
-    return localizedResourcePath(QStringLiteral("PageTypes.plist"));
+    return localizedResourcePath(u"PageTypes.plist"_loc);
 }
 
 void PageTypes::readTypes(const NSDictionary* file)

@@ -17,7 +17,7 @@ void addFolder(QList<StylesheetChoice>& choices, const QString& folder, bool bui
 
 QList<StylesheetChoice> StylesheetChoices::list()
 {
-    QList<StylesheetChoice> choices{{localizedString(QStringLiteral("Default")), QStringLiteral("Default"), QString()}};
+    QList<StylesheetChoice> choices{{localizedString(u"Default"_key), QStringLiteral("Default"), QString()}};
     addFolder(choices, CSStylesheet::builtInStylesheetFolder(), true);
     addFolder(choices, CSStylesheet::userStylesheetFolder(), false);
     return choices;

@@ -622,6 +622,6 @@ bool TarArchive::unpackArchive(const QString& archivePath, const QString& destin
 
 QString TarArchive::damagedArchiveMessage()
 {
-    return localizedString(QStringLiteral("FileTooShort")) + QStringLiteral("\r\n\r\n")
-        + localizedString(QStringLiteral("FileDisplayAttempt"));
+    return localizedString(u"FileTooShort"_key) + QStringLiteral("\r\n\r\n")
+        + localizedString(u"FileDisplayAttempt"_key);
 }

@@ -33,7 +33,7 @@ QStringList subFoldersOf(const QString& folder)
 
 QString TemplateGroup::label() const
 {
-    return builtIn ? QStringLiteral("%1: %2").arg(localizedString(QStringLiteral("BuiltIn")), name) : name;
+    return builtIn ? QStringLiteral("%1: %2").arg(localizedString(u"BuiltIn"_key), name) : name;
 }
 
 TemplateLibrary::TemplateLibrary() : TemplateLibrary(builtInTemplateFolder(), userTemplateFolder()) {}
@@ -58,7 +58,7 @@ void TemplateLibrary::addGroups(QList<TemplateGroup>& groups, const QString& fol
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     if (!builtIn || !templateFilesIn(folder).isEmpty())
-        groups.append(TemplateGroup{localizedString(QStringLiteral("Misc")), QDir(folder).absolutePath(), builtIn});
+        groups.append(TemplateGroup{localizedString(u"Misc"_key), QDir(folder).absolutePath(), builtIn});
     for (const QString& sub : subFoldersOf(folder)) {
         const QString path = QDir(folder).absoluteFilePath(sub);
         if (!templateFilesIn(path).isEmpty())

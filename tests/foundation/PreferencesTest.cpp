@@ -207,16 +207,16 @@ TEST_F(PreferencesTest, SoundsFollowThePreferenceAndSkipMissingFiles)
     QFile(root + "/Sounds/Inflate.wav").open(QIODevice::WriteOnly);
     setResourceRoot(root);
 
-    playSound("Inflate");  // no player: silence
+    playSound(u"Inflate"_snd);  // no player: silence
     RecordingPlayer::Log log;
     SoundPlayer::install(std::make_unique<RecordingPlayer>(&log));
     setPrefBool("PlaySoundsPreference", true);
-    playSound("Inflate");
-    playSound("Missing");
+    playSound(u"Inflate"_snd);
+    playSound(u"Missing"_snd);
     setPrefBool("PlaySoundsPreference", false);
-    playSound("Inflate");
+    playSound(u"Inflate"_snd);
     setPrefBool("PlaySoundsPreference", true);
-    Sound("Inflate", true).play();
+    Sound(u"Inflate"_snd, true).play();
     stopSounds();
     SoundPlayer::install(nullptr);
 

@@ -1,5 +1,6 @@
 #include "InterfaceLanguage.h"
 #include "Resources.h"
+#include "StartupResources.h"
 #include "StringTable.h"
 
 #include "TestEnvironment.h"
@@ -55,10 +56,10 @@ TEST_F(ResourcesTest, LocalizedPathsFallBackToEnglishThenTheRoot)
     setResourceRoot(root);
     initializeResources();
     EXPECT_EQ(interfaceLanguage().code, u"FRA");
-    EXPECT_EQ(localizedResourcePath("about.txt"), root + "/French/about.txt");
-    EXPECT_EQ(localizedResourcePath("PageTypes.plist"), root + "/English/PageTypes.plist");
-    EXPECT_EQ(localizedResourcePath("Inflate.wav", "Sounds"), root + "/Sounds/Inflate.wav");
-    EXPECT_EQ(localizedResourcePath("missing.txt"), QString());
+    EXPECT_EQ(localizedResourcePath(u"about.txt"_loc), root + "/French/about.txt");
+    EXPECT_EQ(localizedResourcePath(u"PageTypes.plist"_loc), root + "/English/PageTypes.plist");
+    EXPECT_EQ(localizedResourcePath(u"Sounds/Inflate.wav"_loc), root + "/Sounds/Inflate.wav");
+    EXPECT_EQ(localizedResourcePath(u"missing.txt"_loc), QString());
     EXPECT_EQ(resourcePath("icon.png", "Images"), root + "/Images/icon.png");
 }
 
@@ -69,8 +70,8 @@ TEST_F(ResourcesTest, MissingLanguageUsesEnglishStrings)
     setResourceRoot(root);
     initializeResources();
     EXPECT_EQ(interfaceLanguage().code, u"ENU");
-    EXPECT_EQ(localizedString("BuiltIn"), u"Built-in");
-    EXPECT_EQ(localizedString("Nope"), u"Nope");
+    EXPECT_EQ(localizedString(u"BuiltIn"_key), u"Built-in");
+    EXPECT_EQ(localizedString(u"Nope"_key), u"Nope");
 }
 
 TEST(BundledResources, EnglishStringsAreShippedAndRead)
@@ -78,9 +79,9 @@ TEST(BundledResources, EnglishStringsAreShippedAndRead)
     setResourceRoot(QString());
     initializeResources();
     EXPECT_TRUE(QFileInfo(resourceRoot()).isDir()) << resourceRoot().toStdString();
-    EXPECT_EQ(localizedString("BuiltIn"), u"Built-in");
-    EXPECT_NE(localizedString("$StylesheetSaveFailed"), u"$StylesheetSaveFailed");
-    EXPECT_FALSE(localizedResourcePath("PageTypes.plist").isEmpty());
+    EXPECT_EQ(localizedString(u"BuiltIn"_key), u"Built-in");
+    EXPECT_NE(localizedString(u"$StylesheetSaveFailed"_key), u"$StylesheetSaveFailed");
+    EXPECT_FALSE(localizedResourcePath(u"PageTypes.plist"_loc).isEmpty());
 }
 
 TEST(DocumentsFolder, CreatedOnDemandUnderThePrivateHome)
@@ -123,3 +124,110 @@ TEST(PictureAlbum, MachineValueThenUserValueThenPictures)
 }
 
 } // namespace
+
+TEST(LocalizedFormat, PlaceholdersTakeTheirArguments)
+{
+    struct Case { const char16_t* text; QStringList arguments; const char16_t* expected; };
+    const Case cases[] = {
+        {u"The stylesheet “%s” could not be saved.", {"Mine"}, u"The stylesheet “Mine” could not be saved."},
+        {u"%@ and %d", {"a", "7"}, u"a and 7"},
+        {u"%2 before %1", {"one", "two"}, u"two before one"},                 // reordered
+        {u"%1, %1 and %s", {"x", "y"}, u"x, x and x"},                        // positions do not advance the order
+        {u"missing: [%s] [%s] [%3]", {"only"}, u"missing: [only] [] []"},     // a missing argument gives nothing
+        {u"extra: %s", {"a", "b", "c"}, u"extra: a"},                         // extra arguments are left out
+        {u"100%% sure, %%s stays", {"no"}, u"100% sure, %s stays"},
+        {u"%x %0 %n %f %ls %.*s %", {"no"}, u"%x %0 %n %f %ls %.*s %"},      // nothing else is interpreted
+        {u"%9", {"1", "2", "3", "4", "5", "6", "7", "8", "nine"}, u"nine"},
+        {u"%10", {"one"}, u"one0"},
+        {u"", {"a"}, u""},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(substituteArguments(text, c.arguments), QString::fromUtf16(c.expected)) << text.toStdString();
+    }
+}
+
+TEST_F(ResourcesTest, LocalizedFormatReadsTheTextOfTheKey)
+{
+    writeFile(root + "/English/strings.xml",
+              "<document><s name=\"Twice\">%2 / %1 / %d%%</s><s name=\"Printf\">%s%s%n%p</s></document>");
+    setResourceRoot(root);
+    initializeResources();
+    EXPECT_EQ(localizedFormat(u"Twice"_key, QStringLiteral("a"), 5), u"5 / a / a%");
+    // A text written for printf cannot reach memory it was not given.
+    EXPECT_EQ(localizedFormat(u"Printf"_key), u"%n%p");
+    // An absent key is shown as itself, its placeholders filled.
+    EXPECT_EQ(localizedFormat(u"Absent %s"_key, "here"), u"Absent here");
+}
+
+namespace {
+QStringList warnings;
+void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        warnings.append(message);
+}
+} // namespace
+
+TEST_F(ResourcesTest, AnAbsentKeyWarnsOnce)
+{
+    // Many English texts are their own key; those are present.
+    writeFile(root + "/English/strings.xml", "<document><s name=\"Here\">here</s><s name=\"same\">same</s></document>");
+    setResourceRoot(root);
+    initializeResources();
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    localizedString(u"Here"_key);
+    EXPECT_EQ(localizedString(u"same"_key), u"same");
+    EXPECT_EQ(localizedString(u"Here"_key), u"here");
+    localizedString(u"NotShipped"_key);
+    localizedString(u"NotShipped"_key);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].contains("NotShipped"));
+}
+
+TEST_F(ResourcesTest, EveryLanguageTextOfOneKey)
+{
+    writeFile(root + "/English/strings.xml", "<document><s name=\"FilterNone\">None</s></document>");
+    writeFile(root + "/German/strings.xml", "<document><s name=\"FilterNone\">Kein Filter</s></document>");
+    writeFile(root + "/French/strings.xml", "<document><s name=\"Other\">x</s></document>");
+    setResourceRoot(root);
+    initializeResources();
+    EXPECT_EQ(localizedStringInEveryLanguage(u"FilterNone"_key), (QStringList{"None", "Kein Filter"}));
+}
+
+// A damaged string file stops start-up with a message naming it, in English
+// whatever the language, since the texts that should say it are the damaged ones.
+TEST_F(ResourcesTest, DamagedStringFilesFailTheStartUpCheck)
+{
+    auto utf16 = [](const QString& text) {
+        QByteArray bytes("\xFF\xFE");
+        for (QChar c : text)
+            bytes.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        return bytes;
+    };
+    struct Case { const char* file; QByteArray bytes; const char* reason; };
+    const Case cases[] = {
+        {"German/Localizable.strings", QByteArray("\"k\" = \"v\";"), "byte-order mark"},
+        {"German/Localizable.strings", utf16("\"k\" = \"v\";\n\"open = \"v\";"), "not terminated"},
+        {"German/Localizable.strings", utf16("\"k\" = \"v") + QByteArray(5 * 1024 * 1024, 'a'), "4 MB"},
+        {"German/strings.xml", QByteArray("<document><s name=\"k\">v</document>"), "XML"},
+        {"English/strings.xml", QByteArray("<document><s name=\"k\">v"), "XML"},
+    };
+    for (const Case& c : cases) {
+        QDir(root).removeRecursively();
+        writeFile(root + "/language.txt", "DEU");
+        writeFile(root + "/German/Localizable.strings", utf16("\"k\" = \"v\";"));
+        writeFile(root + "/English/Localizable.strings", utf16("\"k\" = \"v\";"));
+        writeFile(root + "/German/strings.xml", "<document/>");
+        writeFile(root + "/English/strings.xml", "<document/>");
+        setResourceRoot(root);
+        initializeResources();
+        EXPECT_TRUE(checkStringFiles().isEmpty()) << checkStringFiles().toStdString();
+        writeFile(root + '/' + c.file, c.bytes);
+        const QString message = checkStringFiles();
+        EXPECT_TRUE(message.contains(root + '/' + c.file)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
+    }
+}

@@ -493,14 +493,14 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
     ASSERT_TRUE(icon.save(root + QStringLiteral("/Images/icon.png")));
     setResourceRoot(root);
 
-    PAImage* found = PAImage::resourcePicture(QStringLiteral("icon.png"));
-    EXPECT_EQ(found, PAImage::resourcePicture(QStringLiteral("icon.png")));
+    PAImage* found = PAImage::resourcePicture(u"icon.png"_pic);
+    EXPECT_EQ(found, PAImage::resourcePicture(u"icon.png"_pic));
     EXPECT_TRUE(found->isPinned());
     EXPECT_EQ(found->size(), (Size{8, 6}));
     EXPECT_FALSE(found->unload());
 
-    PAImage* missing = PAImage::resourcePicture(QStringLiteral("missing.png"));
-    EXPECT_EQ(missing, PAImage::resourcePicture(QStringLiteral("other-missing.png")));
+    PAImage* missing = PAImage::resourcePicture(u"missing.png"_pic);
+    EXPECT_EQ(missing, PAImage::resourcePicture(u"other-missing.png"_pic));
     EXPECT_EQ(missing, PAImage::placeholderPicture());
     EXPECT_EQ(missing->size(), (Size{128, 128}));
     EXPECT_EQ(missing->bitsPerPixel(), 24);
@@ -509,7 +509,24 @@ TEST(ResourcePictures, SharedPinnedAndThePlaceholder)
 
     // A missing name is tried again: once the file exists it is found.
     ASSERT_TRUE(icon.save(root + QStringLiteral("/Images/missing.png")));
-    EXPECT_NE(PAImage::resourcePicture(QStringLiteral("missing.png")), missing);
+    EXPECT_NE(PAImage::resourcePicture(u"missing.png"_pic), missing);
+
+    // An absent or undecodable picture warns once, however often it is asked for.
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtWarningMsg)
+            warnings.append(text);
+    });
+    writeFile(root + QStringLiteral("/Images/Broken-Up.png"), "not a picture");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PAImage::resourcePicture(u"Broken-"_btn.up()), PAImage::placeholderPicture());
+        PAImage::resourcePicture(u"never-there.png"_pic);
+    }
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("Broken-Up.png")));
+    EXPECT_TRUE(warnings[1].contains(QStringLiteral("never-there.png")));
     setResourceRoot(QString());
 }
 
@@ -546,7 +563,7 @@ TEST(ResourcePictures, TwiceScaleFileWhenThereIsOne)
 TEST(ResourcePictures, UnsupportedFormatArtworkShips)
 {
     setResourceRoot(QString());
-    PAImage* picture = PAImage::resourcePicture(QStringLiteral("exclamation_mark_unsupported_format.png"));
+    PAImage* picture = PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic);
     ASSERT_NE(picture, PAImage::placeholderPicture());
     EXPECT_EQ(picture->size(), (Size{128, 128}));
     EXPECT_TRUE(picture->hasAlpha());

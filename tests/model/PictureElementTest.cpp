@@ -15,9 +15,11 @@
 #include "PictureTestSupport.h"
 #include "Preferences.h"
 #include "Resources.h"
+#include "StringTable.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -538,7 +540,7 @@ TEST_F(CacheFixture, TheFilterNotificationOfItsStyleMarksARefilter)
     QString other = QStringLiteral("Sepia");
     center.postNotification(NotificationNames::StylesheetFilterChangedNotification, &undo, &other);
     EXPECT_FALSE(image.needsRefilter());
-    QString defaultStyle = localizedString(QStringLiteral("Default"));
+    QString defaultStyle = localizedString(u"Default"_key);
     CUndoManager otherDocument;
     center.postNotification(NotificationNames::StylesheetFilterChangedNotification, &otherDocument, &defaultStyle);
     EXPECT_FALSE(image.needsRefilter());
@@ -619,6 +621,36 @@ TEST_F(CacheFixture, NoneWithInvertIsFiltered)
     EXPECT_FALSE(image.needsFiltering(sheet.get()));
     image.setStringAttribute(QStringLiteral("Comicify!"), QStringLiteral("Filter"));
     EXPECT_TRUE(image.needsFiltering(sheet.get()));
+}
+
+// A comic saved under another language stores that language's "FilterNone"
+// as the stylesheet's filter: opened here it is no filter, not a preset name.
+TEST_F(CacheFixture, EveryShippedLanguagesNoFilterIsNoFilter)
+{
+    setResourceRoot(QString());
+    initializeResources();
+    QFile germanFile(resourceRoot() + QStringLiteral("German/Localizable.strings"));
+    ASSERT_TRUE(germanFile.open(QIODevice::ReadOnly));
+    StringTable german;
+    german.readLocalizableStrings(germanFile.readAll());
+    const QString germanNone = german.localizedString(QStringLiteral("FilterNone"));
+    ASSERT_NE(germanNone, localizedString(u"FilterNone"_key));
+
+    sheet->setStringForKey(germanNone, QStringLiteral("Image.Filter"));
+    const QString path = TestEnvironment::makeTempFolder(QStringLiteral("filter-none")) + QStringLiteral("/German.comicstl");
+    ASSERT_TRUE(sheet->saveToFile(path));
+    RefPtr<CSStylesheet> opened(CSStylesheet::stylesheetFromFile(path));
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->stringForKey(QStringLiteral("Image.Filter")), germanNone);  // what is written stays
+    EXPECT_FALSE(image.needsFiltering(opened.get()));
+    RefPtr<PAImage> shown = image.filteredPictureOf(*picture, opened.get());
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->image().pixel(30, 5), picture->image().pixel(30, 5));
+
+    for (const QString& none : localizedStringInEveryLanguage(u"FilterNone"_key))
+        EXPECT_TRUE(CSImageElement::isNoFilter(none)) << none.toStdString();
+    EXPECT_EQ(localizedStringInEveryLanguage(u"FilterNone"_key).size(), 6);
+    EXPECT_FALSE(CSImageElement::isNoFilter(QStringLiteral("Comicify!")));
 }
 
 struct OutputSizeCase
@@ -729,7 +761,7 @@ TEST_F(FileFixture, AnUnreadablePictureDrawsThePlaceholderAndKeepsItsName)
     image.setFrame(Rect(0, 0, 64, 64));
     auto context = drawOn(image, nullptr, 80, 80);
     EXPECT_EQ(image.displayPicture(),
-              PAImage::resourcePicture(QStringLiteral("exclamation_mark_unsupported_format.png")));
+              PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic));
     EXPECT_EQ(image.imageName(), QStringLiteral("photo.png"));
     EXPECT_EQ(image.picture(), picture.get());
     // The warning triangle's orange in the middle.

@@ -134,7 +134,7 @@ TEST_F(PreferredStylesheet, ResolvesThePreferenceValue)
             EXPECT_EQ(sheet->xmlText(), c.expected) << c.preference.toStdString();
     }
     EXPECT_EQ(CSStylesheet::builtInDisplayName(QStringLiteral("Oxlen-intl")),
-              localizedString(QStringLiteral("BuiltIn")) + QStringLiteral(": Oxlen-intl"));
+              localizedString(u"BuiltIn"_key) + QStringLiteral(": Oxlen-intl"));
 }
 
 TEST_F(PreferredStylesheet, APartialFileGetsTheMissingDefaults)

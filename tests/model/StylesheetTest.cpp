@@ -54,8 +54,8 @@ TEST(StylesheetDefaults, SampleValues)
         else
             EXPECT_FLOAT_EQ(value.floatValue(), float(c.number)) << c.key;
     }
-    EXPECT_EQ(sheet->stringForKey(QStringLiteral("Page.BackdropStyle")), localizedString(QStringLiteral("Default")));
-    EXPECT_EQ(sheet->stringForKey(QStringLiteral("Image.Filter")), localizedString(QStringLiteral("FilterNone")));
+    EXPECT_EQ(sheet->stringForKey(QStringLiteral("Page.BackdropStyle")), localizedString(u"Default"_key));
+    EXPECT_EQ(sheet->stringForKey(QStringLiteral("Image.Filter")), localizedString(u"FilterNone"_key));
     const PAFont* caption = sheet->fontForKey(QStringLiteral("Caption.Font"));
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption, PAFont::fontWithFamily(QStringLiteral("DigitalStrip"), 10, true, false));
@@ -131,7 +131,7 @@ TEST_F(StyleLookup, StyleForChoosesTheRootOrTheNamedStyle)
     struct Case { QString kind; QString name; bool expectStyle; };
     const Case cases[] = {
         {QStringLiteral("Cell"), QString(), false},
-        {QStringLiteral("Cell"), localizedString(QStringLiteral("Default")), false},
+        {QStringLiteral("Cell"), localizedString(u"Default"_key), false},
         {QStringLiteral("Cell"), QStringLiteral("Missing"), false},
         {QStringLiteral("Cell"), QStringLiteral("heavy"), false},
         {QStringLiteral("Caption"), QStringLiteral("Heavy"), false},
@@ -141,7 +141,7 @@ TEST_F(StyleLookup, StyleForChoosesTheRootOrTheNamedStyle)
         const CSStylesheet* found = root->styleFor(QStringView(c.kind), c.name);
         EXPECT_EQ(found, c.expectStyle ? heavy : root.get()) << c.kind.toStdString() << " / " << c.name.toStdString();
         EXPECT_EQ(root->styleExists(c.kind, c.name),
-                  c.expectStyle || c.name.isEmpty() || c.name == localizedString(QStringLiteral("Default")));
+                  c.expectStyle || c.name.isEmpty() || c.name == localizedString(u"Default"_key));
     }
     EXPECT_EQ(root->styleFor(StyleKind::Cell, QStringLiteral("Heavy")), heavy);
 }

@@ -117,10 +117,10 @@ TEST(StylesheetXml, AStyleNamedDefaultIsWrittenWithTheRootsValues)
     RefPtr<CSStylesheet> root(CSStylesheet::defaultStylesheet());
     CSStylesheet* odd = CSStylesheet::emptyStylesheet();
     odd->setFloatForKey(99, QStringLiteral("Cell.FrameWidth"));
-    root->addStyle(odd, QStringLiteral("Cell"), localizedString(QStringLiteral("Default")));
+    root->addStyle(odd, QStringLiteral("Cell"), localizedString(u"Default"_key));
     RefPtr<CSStylesheet> read = fromText(root->xmlText());
     ASSERT_TRUE(read);
-    CSStylesheet* style = read->namedStyle(u"Cell", localizedString(QStringLiteral("Default")));
+    CSStylesheet* style = read->namedStyle(u"Cell", localizedString(u"Default"_key));
     ASSERT_NE(style, nullptr);
     EXPECT_FLOAT_EQ(style->floatForKey(QStringLiteral("Cell.FrameWidth")), 2);
     EXPECT_EQ(style->values().count(), int(StyleKeys::catalogue().size()));

@@ -157,7 +157,7 @@ TEST(StylesheetChoices, DefaultThenBuiltInThenTheUsersEachReadable)
     for (const StylesheetChoice& choice : choices)
         labels << choice.label;
     const QString builtIn = CSStylesheet::builtInDisplayName(QString());
-    EXPECT_EQ(labels, (QStringList{localizedString(QStringLiteral("Default")), builtIn + QStringLiteral("Oxlen-intl"),
+    EXPECT_EQ(labels, (QStringList{localizedString(u"Default"_key), builtIn + QStringLiteral("Oxlen-intl"),
                                    builtIn + QStringLiteral("Oxlen-noir"), builtIn + QStringLiteral("Oxlen-pop"),
                                    QStringLiteral("Broken"), QStringLiteral("Mine")}));
     EXPECT_TRUE(choices[0].path.isEmpty());
