@@ -231,3 +231,17 @@ TEST_F(ResourcesTest, DamagedStringFilesFailTheStartUpCheck)
         EXPECT_TRUE(message.contains(QLatin1String(c.reason))) << message.toStdString();
     }
 }
+
+TEST(ResourceNames, LiteralsOfEachKindAndButtonPictures)
+{
+    static constexpr ButtonPrefix well = u"Well-Balloon-Speech-"_btn;
+    static_assert(well.view() == u"Well-Balloon-Speech-");
+    static_assert(well.up().suffix() == u"Up.png" && well.down().suffix() == u"Down.png");
+    static_assert(!(well.up() == well.down()));
+    static_assert(u"Inflate"_snd == u"Inflate"_snd);
+    EXPECT_EQ(well.up().fileName(), u"Well-Balloon-Speech-Up.png");
+    EXPECT_EQ(well.down().fileName(), u"Well-Balloon-Speech-Down.png");
+    EXPECT_EQ(u"icon.png"_pic.fileName(), u"icon.png");
+    EXPECT_EQ(u"Pale green "_key.toString(), u"Pale green ");
+    EXPECT_TRUE(StringKey().isEmpty());
+}
