@@ -17,7 +17,7 @@
 
 QString CEmail_Exporter::identifier() const { return QStringLiteral("Email_Exporter"); }
 
-QString CEmail_Exporter::displayName() const { return localizedString(QStringLiteral("email comic")); }
+QString CEmail_Exporter::displayName() const { return localizedString(u"email comic"_key); }
 
 bool CEmail_Exporter::exportComic(CSComic& comic, const QString&)
 {

@@ -64,7 +64,7 @@ bool copyFolderTree(const QString& source, const QString& destination)
 
 QString CHTML_Exporter::identifier() const { return QStringLiteral("HTML_Exporter"); }
 
-QString CHTML_Exporter::displayName() const { return localizedString(QStringLiteral("export html")); }
+QString CHTML_Exporter::displayName() const { return localizedString(u"export html"_key); }
 
 QStringList CHTML_Exporter::themeNames()
 {
@@ -142,7 +142,7 @@ RefPtr<PAImage> CHTML_Exporter::makeIcon(const QImage& firstPage, Size paper)
     painter.setBrush(Qt::white);
     painter.drawPolygon(QPolygonF{QPointF(kIconWidth - 28, 0), QPointF(kIconWidth, 0), QPointF(kIconWidth, 28)});
     // The stand-in for a missing resource is a black square: better no mark.
-    if (const PAImage* corner = PAImage::resourcePicture(QStringLiteral("corner.png"));
+    if (const PAImage* corner = PAImage::resourcePicture(u"corner.png"_pic);
         corner && corner != PAImage::placeholderPicture() && corner->isLoaded())
         painter.drawImage(QPointF(kIconWidth - corner->width(), 0), corner->image());
     painter.end();

@@ -14,7 +14,7 @@
 
 QString CMovie_Exporter::identifier() const { return QStringLiteral("Movie_Exporter"); }
 
-QString CMovie_Exporter::displayName() const { return localizedString(QStringLiteral("export movie")); }
+QString CMovie_Exporter::displayName() const { return localizedString(u"export movie"_key); }
 
 QByteArray CMovie_Exporter::encodeFrame(const QImage& page, int quality)
 {

@@ -105,7 +105,7 @@ bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, Export
     if (!painter.begin(&device))
         return false;
     if (progress)
-        progress->start(localizedString(QStringLiteral("exporting comic")), to - from + 1);
+        progress->start(localizedString(u"exporting comic"_key), to - from + 1);
     const QRectF sheet(0, 0, device.width(), device.height());
     bool printed = true;
     for (int number = from; printed && number <= to; ++number) {

@@ -151,13 +151,15 @@ public:
     // the 1x picture; resourceScale() tells which, so a caller painting at
     // a device pixel ratio draws it at pixel size / resourceScale().
     static PAImage* resourcePicture(PictureName name, int scale = 1);
+    // The same by file name, for tools and tests that walk the artwork's
+    // manifest; the program itself names every picture by literal.
+    static PAImage* resourcePictureFile(const QString& fileName, int scale = 1);
     // 2 for an "@2x" resource picture, 1 for any other.
     int resourceScale() const { return m_resourceScale; }
     // The shared stand-in for missing resource pictures: 128 x 128, 24 bits, black.
     static PAImage* placeholderPicture();
 
 private:
-    static PAImage* resourcePictureFile(const QString& fileName, int scale);
     Result decode(const QString& path, int reducedHeight);
     QImage encodableImage(const QByteArray& format) const;
     void setImage(QImage image);

@@ -15,20 +15,30 @@ QPixmap pixmapOf(const PAImage* picture)
 
 } // namespace
 
-QIcon icon(const QString& name)
+QIcon iconOfFile(const QString& fileName)
 {
     QIcon icon;
-    const PAImage* single = PAImage::resourcePicture(name, 1);
+    const PAImage* single = PAImage::resourcePictureFile(fileName, 1);
     icon.addPixmap(pixmapOf(single));
-    const PAImage* twice = PAImage::resourcePicture(name, 2);
+    const PAImage* twice = PAImage::resourcePictureFile(fileName, 2);
     if (twice != single)
         icon.addPixmap(pixmapOf(twice));
     return icon;
 }
 
-QPixmap pixmap(const QString& name, qreal devicePixelRatio)
+QPixmap pixmapOfFile(const QString& fileName, qreal devicePixelRatio)
 {
-    return pixmapOf(PAImage::resourcePicture(name, devicePixelRatio > 1.0 ? 2 : 1));
+    return pixmapOf(PAImage::resourcePictureFile(fileName, devicePixelRatio > 1.0 ? 2 : 1));
+}
+
+QIcon icon(PictureName name)
+{
+    return iconOfFile(name.fileName());
+}
+
+QPixmap pixmap(PictureName name, qreal devicePixelRatio)
+{
+    return pixmapOfFile(name.fileName(), devicePixelRatio);
 }
 
 } // namespace ResourceArt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResourceNames.h"
+
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
@@ -11,10 +13,14 @@ namespace ResourceArt {
 
 // An icon holding the 1x picture and, when there is one, the "@2x" file;
 // Qt picks the one that suits the widget's device pixel ratio.
-QIcon icon(const QString& name);
+QIcon icon(PictureName name);
 
 // The picture for a device pixel ratio: the "@2x" file above a ratio of 1
 // when there is one, with its own ratio set, so it paints at its 1x size.
-QPixmap pixmap(const QString& name, qreal devicePixelRatio);
+QPixmap pixmap(PictureName name, qreal devicePixelRatio);
+
+// The same by file name, for tools and tests that walk the artwork's manifest.
+QIcon iconOfFile(const QString& fileName);
+QPixmap pixmapOfFile(const QString& fileName, qreal devicePixelRatio);
 
 } // namespace ResourceArt

@@ -47,7 +47,7 @@ void BM_FirstLookUpOfEveryPictureAtBothScales(benchmark::State& state)
     for (auto _ : state) {
         for (const QString& name : names) {
             for (const int scale : {1, 2})
-                placeholders += PAImage::resourcePicture(name, scale) == PAImage::placeholderPicture();
+                placeholders += PAImage::resourcePictureFile(name, scale) == PAImage::placeholderPicture();
         }
     }
     state.counters["pictures"] = double(names.size());
@@ -59,9 +59,9 @@ void BM_RepeatedLookUp(benchmark::State& state)
 {
     application();
     const QString name = QStringLiteral("toolbar_icon-save.png");
-    PAImage::resourcePicture(name, 2);
+    PAImage::resourcePictureFile(name, 2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(PAImage::resourcePicture(name, 2));
+        benchmark::DoNotOptimize(PAImage::resourcePictureFile(name, 2));
 }
 BENCHMARK(BM_RepeatedLookUp)->Unit(benchmark::kNanosecond);
 

@@ -25,17 +25,30 @@ struct ExpectedSound
     const char* name;
     double maxSeconds;
     bool loop;
+    SoundName sound;
 };
 
 // Every sound the program plays, its longest length, and whether it loops.
 constexpr ExpectedSound kSounds[] = {
-    {"Well", 0.06, false},          {"r drag", 0.6, true},         {"resizing", 0.6, true},
-    {"rotate", 0.6, true},          {"r new frame", 0.25, false},  {"r new text", 0.35, false},
-    {"Inflate", 0.45, false},       {"r new effect", 0.5, false},  {"r new page", 0.5, false},
-    {"r new photo", 0.25, false},   {"r clipping", 0.2, false},    {"r unclipping", 0.2, false},
-    {"Lock", 0.2, false},           {"Unlock", 0.2, false},        {"Align", 0.15, false},
-    {"Delete", 0.4, false},         {"r tray open", 0.8, false},   {"r tray close", 0.8, false},
-    {"savedsound3", 0.6, false},
+    {"Well", 0.06, false, u"Well"_snd},
+    {"r drag", 0.6, true, u"r drag"_snd},
+    {"resizing", 0.6, true, u"resizing"_snd},
+    {"rotate", 0.6, true, u"rotate"_snd},
+    {"r new frame", 0.25, false, u"r new frame"_snd},
+    {"r new text", 0.35, false, u"r new text"_snd},
+    {"Inflate", 0.45, false, u"Inflate"_snd},
+    {"r new effect", 0.5, false, u"r new effect"_snd},
+    {"r new page", 0.5, false, u"r new page"_snd},
+    {"r new photo", 0.25, false, u"r new photo"_snd},
+    {"r clipping", 0.2, false, u"r clipping"_snd},
+    {"r unclipping", 0.2, false, u"r unclipping"_snd},
+    {"Lock", 0.2, false, u"Lock"_snd},
+    {"Unlock", 0.2, false, u"Unlock"_snd},
+    {"Align", 0.15, false, u"Align"_snd},
+    {"Delete", 0.4, false, u"Delete"_snd},
+    {"r tray open", 0.8, false, u"r tray open"_snd},
+    {"r tray close", 0.8, false, u"r tray close"_snd},
+    {"savedsound3", 0.6, false, u"savedsound3"_snd},
 };
 
 QString builtSound(const char* name)
@@ -169,9 +182,9 @@ TEST(SoundPlayback, WithoutAnAudioDeviceEverySoundIsSilenceAndPlayingGoesOn)
     for (int round = 0; round < 3; ++round) {
         for (const ExpectedSound& sound : kSounds) {
             if (sound.loop)
-                Sound(QString::fromUtf8(sound.name), true).play();
+                Sound(sound.sound, true).play();
             else
-                playSound(QString::fromUtf8(sound.name));
+                playSound(sound.sound);
         }
         QCoreApplication::processEvents();
         stopSounds();

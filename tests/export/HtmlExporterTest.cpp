@@ -106,7 +106,7 @@ TEST_F(HtmlExport, TheIconCarriesAWhiteCornerOverThePage)
     EXPECT_EQ(icon->image().pixelColor(10, 100).red(), 200);
     // Inside the triangle (100, 0), (128, 0), (128, 28), well away from its edges.
     const QColor corner = icon->image().pixelColor(124, 3);
-    if (PAImage::resourcePicture(QStringLiteral("corner.png")) == PAImage::placeholderPicture()) {
+    if (PAImage::resourcePicture(u"corner.png"_pic) == PAImage::placeholderPicture()) {
         EXPECT_EQ(corner, QColor(Qt::white));
     }
     EXPECT_EQ(icon->image().pixelColor(60, 3).red(), 200); // left of the triangle

@@ -240,21 +240,21 @@ TEST(Artwork, RenderToolRefusesWrongSizesAndDrawingsQtSvgComplainsAbout)
 TEST(Artwork, WidgetsGetBothFilesOfAPicture)
 {
     const QString name = QStringLiteral("toolbar_icon-save.png");
-    const QPixmap single = ResourceArt::pixmap(name, 1.0);
-    const QPixmap twice = ResourceArt::pixmap(name, 2.0);
+    const QPixmap single = ResourceArt::pixmapOfFile(name, 1.0);
+    const QPixmap twice = ResourceArt::pixmapOfFile(name, 2.0);
     EXPECT_EQ(single.size(), QSize(32, 32));
     EXPECT_EQ(single.devicePixelRatio(), 1.0);
     EXPECT_EQ(twice.size(), QSize(64, 64));
     EXPECT_EQ(twice.devicePixelRatio(), 2.0);
     EXPECT_EQ(twice.deviceIndependentSize(), QSizeF(32, 32));
 
-    const QIcon icon = ResourceArt::icon(name);
+    const QIcon icon = ResourceArt::iconOfFile(name);
     EXPECT_EQ(icon.availableSizes().size(), 2);
     EXPECT_EQ(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
 
     // A 1x-only picture: the same file at every ratio.
-    EXPECT_EQ(ResourceArt::pixmap(QStringLiteral("corner.png"), 2.0).size(), QSize(28, 28));
-    EXPECT_EQ(ResourceArt::pixmap(QStringLiteral("corner.png"), 2.0).devicePixelRatio(), 1.0);
+    EXPECT_EQ(ResourceArt::pixmap(u"corner.png"_pic, 2.0).size(), QSize(28, 28));
+    EXPECT_EQ(ResourceArt::pixmap(u"corner.png"_pic, 2.0).devicePixelRatio(), 1.0);
 }
 
 } // namespace

@@ -541,21 +541,21 @@ TEST(ResourcePictures, TwiceScaleFileWhenThereIsOne)
     ASSERT_TRUE(picture.save(root + QStringLiteral("/Images/single.png")));
     setResourceRoot(root);
 
-    PAImage* pairOne = PAImage::resourcePicture(QStringLiteral("pair.png"));
-    PAImage* pairTwo = PAImage::resourcePicture(QStringLiteral("pair.png"), 2);
+    PAImage* pairOne = PAImage::resourcePicture(u"pair.png"_pic);
+    PAImage* pairTwo = PAImage::resourcePicture(u"pair.png"_pic, 2);
     EXPECT_EQ(pairOne->size(), (Size{8, 6}));
     EXPECT_EQ(pairOne->resourceScale(), 1);
     EXPECT_EQ(pairTwo->size(), (Size{16, 12}));
     EXPECT_EQ(pairTwo->resourceScale(), 2);
     EXPECT_TRUE(pairTwo->isPinned());
-    EXPECT_EQ(pairTwo, PAImage::resourcePicture(QStringLiteral("pair.png"), 2));
+    EXPECT_EQ(pairTwo, PAImage::resourcePicture(u"pair.png"_pic, 2));
 
     // Without an "@2x" file the 1x picture stands in and says so.
-    PAImage* singleTwo = PAImage::resourcePicture(QStringLiteral("single.png"), 2);
-    EXPECT_EQ(singleTwo, PAImage::resourcePicture(QStringLiteral("single.png")));
+    PAImage* singleTwo = PAImage::resourcePicture(u"single.png"_pic, 2);
+    EXPECT_EQ(singleTwo, PAImage::resourcePicture(u"single.png"_pic));
     EXPECT_EQ(singleTwo->resourceScale(), 1);
 
-    EXPECT_EQ(PAImage::resourcePicture(QStringLiteral("absent.png"), 2), PAImage::placeholderPicture());
+    EXPECT_EQ(PAImage::resourcePicture(u"absent.png"_pic, 2), PAImage::placeholderPicture());
     EXPECT_EQ(PAImage::placeholderPicture()->resourceScale(), 1);
     setResourceRoot(QString());
 }

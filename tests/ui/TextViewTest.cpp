@@ -461,8 +461,8 @@ TEST_F(TextViewTest, ContextMenuIsBuiltFromTheCommands)
         if (action->isSeparator())
             continue;
         const int id = action->data().toInt();
-        SCOPED_TRACE(commandName(id));
-        EXPECT_EQ(action->text(), localizedString(QString::fromLatin1(commandName(id))));
+        SCOPED_TRACE(commandName(id).toString().toStdString());
+        EXPECT_EQ(action->text(), localizedString(commandName(id)));
         const CommandTarget::State state = view->commandState(id);
         EXPECT_EQ(action->isEnabled(), state.enabled);
         EXPECT_EQ(action->isChecked(), state.checked);

@@ -150,7 +150,7 @@ QImage programBalloon(int kind, QSize size, int scale)
 // enlarged, as a widget at that ratio would show it.
 QImage pictureOf(const QString& name, int scale)
 {
-    const QPixmap pixmap = ResourceArt::pixmap(name, scale);
+    const QPixmap pixmap = ResourceArt::pixmapOfFile(name, scale);
     QImage image = pixmap.toImage();
     image.setDevicePixelRatio(1.0);
     if (pixmap.devicePixelRatio() < scale)
@@ -193,7 +193,7 @@ QImage tileFor(const Entry& entry, int scale, QString& caption)
     if (!program.isNull())
         painter.drawImage(x, kPad, program);
     painter.end();
-    const QPixmap loaded = ResourceArt::pixmap(name, scale);
+    const QPixmap loaded = ResourceArt::pixmapOfFile(name, scale);
     const QSize size = (loaded.deviceIndependentSize()).toSize();
     caption = QStringLiteral("%1\n%2 x %3%4").arg(entry.down.isEmpty() || entry.up.isEmpty() ? name : name + QStringLiteral(" / Down"))
                   .arg(size.width()).arg(size.height())

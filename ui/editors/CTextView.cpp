@@ -482,7 +482,7 @@ QMenu* CTextView::createCommandMenu(QWidget* parent)
             continue;
         }
         const State state = commandState(id);
-        QAction* action = menu->addAction(localizedString(QString::fromLatin1(commandName(id))));
+        QAction* action = menu->addAction(localizedString(commandName(id)));
         action->setData(id);
         action->setEnabled(state.enabled);
         if (state.checked) {

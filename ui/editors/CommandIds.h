@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ResourceNames.h"
+
 // The identifiers of the program's commands. Menus, the toolbar, key
 // bindings and the windows that carry commands out all use these numbers;
 // stored toolbar layouts keep them, so a value never changes.
@@ -30,4 +32,4 @@ enum CommandId : int {
 
 // The key of a command's menu text in the string table: its name ("ID_TEXT_BOLD").
 // Empty for a number that is no command.
-const char* commandName(int id);
+StringKey commandName(int id);

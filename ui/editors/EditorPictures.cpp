@@ -9,11 +9,11 @@ const PAImage* editorPicture(EditorPicture which)
 {
     switch (which) {
     case EditorPicture::Resize:
-        return PAImage::resourcePicture("Indicator-resizer-green.png");
+        return PAImage::resourcePicture(u"Indicator-resizer-green.png"_pic);
     case EditorPicture::Point:
-        return PAImage::resourcePicture("Indicator-node_move-blue.png");
+        return PAImage::resourcePicture(u"Indicator-node_move-blue.png"_pic);
     case EditorPicture::Rotate:
-        return PAImage::resourcePicture("Indicator-rotate-purple.png");
+        return PAImage::resourcePicture(u"Indicator-rotate-purple.png"_pic);
     }
     return PAImage::placeholderPicture();
 }
