@@ -465,6 +465,26 @@ PAImage::Result PAImage::save(const QString& path) const
     return writeImage(encodableImage(format), path, format, -1) ? Result::Ok : Result::GenericFailure;
 }
 
+PAImage::Result PAImage::saveScratch(const QString& path) const
+{
+    if (!isLoaded())
+        return Result::GenericFailure;
+    const QByteArray format = encoderFormat(path);
+    if (format.isEmpty())
+        return Result::GenericFailure;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Result::GenericFailure;
+    QImageWriter writer(&file, format);
+    const bool written = writer.write(encodableImage(format)) && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return Result::GenericFailure;
+    }
+    return Result::Ok;
+}
+
 // ---------------------------------------------------------------------------
 // Pixel operations
 

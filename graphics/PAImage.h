@@ -84,6 +84,9 @@ public:
     Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality) const;
     // The encoder's own defaults for the extension.
     Result save(const QString& path) const;
+    // The same, written straight into the file without a temporary file or a
+    // flush to disk: for scratch files. A failed write removes the file.
+    Result saveScratch(const QString& path) const;
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
 
