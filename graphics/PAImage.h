@@ -79,7 +79,8 @@ public:
 
     // --- Saving ---------------------------------------------------------
     // Encodes by the path's extension with the resolution in dots per inch;
-    // the quality (0-100) is passed for ".jpg" only. Written through a
+    // the quality (0-100) is passed for ".jpg" only. PNG files are compressed
+    // at a fast zlib level. Written through a
     // temporary file, so a failed save leaves an existing file as it was.
     Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality) const;
     // The encoder's own defaults for the extension.
