@@ -25,6 +25,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -314,6 +315,15 @@ std::unique_ptr<CAGGraphics> CreateGraphicsContext(const GraphicsParams& params)
     return CAGGraphics::create(params);
 }
 
+namespace {
+std::atomic<bool> separablePicturesByDefault{true};
+} // namespace
+
+void CAGGraphics::setSeparablePicturesByDefault(bool on)
+{
+    separablePicturesByDefault = on;
+}
+
 std::unique_ptr<CAGGraphics> CAGGraphics::create(const GraphicsParams& params)
 {
     if (params.bitsPerPixel != 32)
@@ -341,6 +351,7 @@ CAGGraphics::CAGGraphics(int width, int height, Size deviceScale, int clearValue
     , m_clearValue(clearValue)
     , m_coverage(CoverageCache::budgetForSurface(width, height))
 {
+    m_separablePictures = separablePicturesByDefault;
     m_rasterizer.filling_rule(agg::fill_non_zero);
 }
 

@@ -102,6 +102,8 @@ public:
     // resampler. For comparing the two in tests and benchmarks.
     void setSeparablePictures(bool on) { m_separablePictures = on; }
     bool separablePictures() const { return m_separablePictures; }
+    // The setting new contexts start with (on).
+    static void setSeparablePicturesByDefault(bool on);
 
 private:
     struct State

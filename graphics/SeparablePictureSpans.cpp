@@ -189,23 +189,56 @@ void SeparablePictureSpans::generate(agg::rgba8* span, int x, int y, unsigned le
     addTaps(agg::iround(deviceY * kSubpixelScale), (m_diameter * m_ry) >> 1, m_ryInverse, m_height,
             m_rowTaps, rows);
 
+    // The filtered rows this destination row needs, then one pass over the
+    // span that weighs them and packs the result.
+    m_rows.clear();
+    for (const Tap& tap : m_rowTaps)
+        m_rows.push_back(filteredRow(tap.index));
+    // The ring holds as many rows as a pixel has taps, so the rows of one
+    // destination row never share a slot; should they, the slow way is right.
+    for (std::size_t j = 0; j < m_rowTaps.size(); ++j)
+        if (m_ringRows[std::size_t(m_rowTaps[j].index % m_maxTapsY)] != m_rowTaps[j].index)
+            return generateSlowly(span, length, rows.inverseSum);
+
+    const float scale = rows.inverseSum;
+    const bool opaque = m_bytesPerPixel == 3;
+    const std::size_t taps = m_rowTaps.size();
+#if defined(__SSE2__)
+    const __m128 bias = _mm_set1_ps(kTruncationBias);
+    const __m128 scaleVector = _mm_set1_ps(scale);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 full = _mm_set1_ps(255.0f);
+    const __m128 opaqueAlpha = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    for (unsigned i = 0; i < length; ++i, ++span) {
+        __m128 sum = zero;
+        for (std::size_t j = 0; j < taps; ++j)
+            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(m_rowTaps[j].weight), _mm_loadu_ps(m_rows[j] + 4 * i)));
+        __m128 v = _mm_max_ps(_mm_add_ps(_mm_mul_ps(sum, scaleVector), bias), zero);
+        if (opaque)
+            v = _mm_or_ps(_mm_andnot_ps(opaqueAlpha, v), _mm_and_ps(opaqueAlpha, full));
+        // Colours no larger than alpha, alpha no larger than 255.
+        const __m128 alpha = _mm_min_ps(_mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3)), full);
+        v = _mm_min_ps(v, alpha);
+        // B, G, R, A to the span's R, G, B, A.
+        v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+        const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, _mm_setzero_si128()));
+        std::memcpy(static_cast<void*>(span), &bytes, 4);
+    }
+#else
+    generateSlowly(span, length, scale);
+#endif
+}
+
+void SeparablePictureSpans::generateSlowly(agg::rgba8* span, unsigned length, float scale)
+{
     std::vector<float>& sums = m_sums;
     sums.assign(std::size_t(length) * 4, 0.0f);
     for (const Tap& tap : m_rowTaps) {
         const float* row = filteredRow(tap.index);
-        float* out = sums.data();
-        const std::size_t count = std::size_t(length) * 4;
-#if defined(__SSE2__)
-        const __m128 weight = _mm_set1_ps(tap.weight);
-        for (std::size_t i = 0; i < count; i += 4)
-            _mm_storeu_ps(out + i, _mm_add_ps(_mm_loadu_ps(out + i), _mm_mul_ps(weight, _mm_loadu_ps(row + i))));
-#else
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] += tap.weight * row[i];
-#endif
+        for (std::size_t i = 0; i < std::size_t(length) * 4; ++i)
+            sums[i] += tap.weight * row[i];
     }
-
-    const float scale = rows.inverseSum;
     const float* sum = sums.data();
     const bool opaque = m_bytesPerPixel == 3;
     for (unsigned i = 0; i < length; ++i, sum += 4, ++span) {

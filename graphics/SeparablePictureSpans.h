@@ -57,6 +57,9 @@ private:
     void buildColumns(int x, int y, unsigned length);
     const float* filteredRow(int row);
     void convertRow(int row);
+    // The destination row from the filtered rows one tap at a time (no
+    // vector instructions, or rows that do not fit the ring together).
+    void generateSlowly(agg::rgba8* span, unsigned length, float scale);
 
     const std::uint8_t* m_bits;
     int m_width;
@@ -84,6 +87,7 @@ private:
     std::vector<int> m_ringRows;
 
     std::vector<Tap> m_rowTaps;
-    // The weighted sum of one destination row.
+    // The weighted sum of one destination row; the filtered rows it weighs.
     std::vector<float> m_sums;
+    std::vector<const float*> m_rows;
 };
