@@ -449,9 +449,10 @@ PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int 
             image.setDotsPerMeterY(dotsPerMeter);
         }
         const bool jpg = QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
-        // PNG: the writer's quality 65 is zlib level 3, about 2.5 times as fast
-        // as its default level 6 on a page, for files about a tenth larger.
-        const int quality = jpg ? jpegQuality : format == "png" ? 65 : -1;
+        // PNG: the writer's quality 55 is zlib level 4, two to three times as
+        // fast as its default level 6 on a page, for files 5 to 10 % larger
+        // (level 3 is no faster and up to a fifth larger).
+        const int quality = jpg ? jpegQuality : format == "png" ? 55 : -1;
         if (writeImage(image, path, format, quality))
             return Result::Ok;
     }

@@ -9,6 +9,7 @@
 // at the same places with AGG's plain bilinear filter and nothing else.
 
 #include "CAGGraphics.h"
+#include "CImageFile_Exporter.h"
 #include "CSComic.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
@@ -205,6 +206,33 @@ void BM_PlainAggBilinearPictures(benchmark::State& state)
     }
     state.SetLabel(std::to_string(drawn) + " pictures");
 }
+
+// The whole picture export of the three pages at 300 dpi, as PNG and JPEG;
+// the argument: 1 encodes each page on a worker while the next is drawn,
+// 0 draws and writes one page at a time. Wall time: the worker runs beside.
+void BM_ExportSampleAt300Dpi(benchmark::State& state, const char* extension)
+{
+    CSComic* comic = sample().build();
+    QTemporaryDir parent;
+    int run = 0;
+    for (auto _ : state) {
+        CImageFile_Exporter exporter;
+        exporter.setEncodeWhileDrawing(state.range(0) != 0);
+        CImageFile_Exporter::Choices choices;
+        choices.chosenFile = parent.filePath(QStringLiteral("run%1.").arg(++run) + QLatin1String(extension));
+        choices.dotsPerInch = 300;
+        exporter.setChoices(choices);
+        if (!exporter.exportComic(*comic, QString()))
+            state.SkipWithError("the export failed");
+        state.PauseTiming();
+        QDir(exporter.folder()).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * comic->pageCount());
+    CSComic::destroy(comic);
+}
+BENCHMARK_CAPTURE(BM_ExportSampleAt300Dpi, png, "png")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_ExportSampleAt300Dpi, jpg, "jpg")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK(BM_RedrawSamplePage72)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawSamplePage300)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond)->Iterations(2);
