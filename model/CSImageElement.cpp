@@ -610,14 +610,15 @@ void CSImageElement::drawOutputPicture(const CSStylesheet* stylesheet, const Rec
         if (!output)
             return;
         ++m_outputRuns;
-        if (placeholder || resolvedSize != size) {
+        if (placeholder || resolvedSize != size || bytesOf(output.get()) > kOutputPictureBudget) {
             drawOutput(output, target);
             return;
         }
         keepOutputPicture(output, size, settings);
     } else {
         KeptOutputPictures& kept = keptOutputPictures();
-        kept.elements.splice(kept.elements.end(), kept.elements, std::find(kept.elements.begin(), kept.elements.end(), this));
+        const auto self = std::find(kept.elements.begin(), kept.elements.end(), this);
+        kept.elements.splice(kept.elements.end(), kept.elements, self);
     }
     drawOutput(m_output, target);
 }

@@ -112,16 +112,20 @@ TEST(PictureResampling, SeparablePathMatchesTheGeneralOneWithinOneLevel)
     drawings.push_back({60.0, 50.0, false, false, true, 1, 1, false});
     drawings.push_back({40.0, 0.2, false, false, false, 3, 101, false});
 
+    int differingInAll = 0;
     for (const Drawing& d : drawings) {
         SCOPED_TRACE(describe(d));
         const QImage general = draw(d, false);
         const QImage separable = draw(d, true);
         int differing = 0;
         EXPECT_LE(worstDifference(general, separable, &differing), 1);
+        differingInAll += differing;
         QImage blank(general.size(), general.format());
         blank.fill(0);
         EXPECT_NE(general, blank);
     }
+    // The two are different code: somewhere they round differently.
+    EXPECT_GT(differingInAll, 0);
 }
 
 TEST(PictureResampling, RotatedPicturesKeepTheGeneralPath)
