@@ -80,7 +80,8 @@ public:
 
     // --- Saving ---------------------------------------------------------
     // Encodes by the path's extension with the resolution in dots per inch;
-    // the quality (0-100) is passed for ".jpg" only. Written through a
+    // the quality (0-100) is passed for ".jpg" only. PNG files are compressed
+    // at a fast zlib level. Written through a
     // temporary file, so a failed save leaves an existing file as it was.
     // error, when given, gets the reason of a failure.
     Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality, QString* error = nullptr) const;
@@ -97,6 +98,9 @@ public:
                                  QString* error = nullptr);
     // The second half of that: bytes already encoded written in place of path.
     static bool writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
+    // The same, written straight into the file without a temporary file or a
+    // flush to disk: for scratch files. A failed write removes the file.
+    Result saveScratch(const QString& path) const;
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
 

@@ -25,7 +25,10 @@ namespace {
 
 void ensureApplication()
 {
-    static QGuiApplication* application = [] {
+    static QGuiApplication* application = []() -> QGuiApplication* {
+        // Another benchmark of this program may have made it first.
+        if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return existing;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
