@@ -36,14 +36,38 @@ bool isDark(QRgb c) { return qRed(c) < 90 && qGreen(c) < 90 && qBlue(c) < 90; }
 bool isWhite(QRgb c) { return qRed(c) > 245 && qGreen(c) > 245 && qBlue(c) > 245; }
 bool isGreenish(QRgb c) { return qGreen(c) > 200 && qGreen(c) - qRed(c) > 30 && qGreen(c) - qBlue(c) > 30; }
 
-// Pixels inside a device rectangle that are not dark.
-int lightPixels(const QImage& image, int x0, int y0, int x1, int y1)
+// The handle pictures' own colours, at any brightness.
+bool isGreenInk(QRgb c) { return qGreen(c) - qRed(c) > 40 && qGreen(c) - qBlue(c) > 30; }
+bool isBlueInk(QRgb c) { return qBlue(c) - qRed(c) > 40 && qBlue(c) - qGreen(c) > 10; }
+
+template <class Test>
+int pixelsWhere(const QImage& image, int x0, int y0, int x1, int y1, Test test)
 {
     int count = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            count += isDark(image.pixel(x, y)) ? 0 : 1;
+            count += test(image.pixel(x, y)) ? 1 : 0;
     return count;
+}
+
+// Pixels inside a device rectangle that are not dark.
+int lightPixels(const QImage& image, int x0, int y0, int x1, int y1)
+{
+    return pixelsWhere(image, x0, y0, x1, y1, [](QRgb c) { return !isDark(c); });
+}
+
+// A handle picture covers the 6 x 6 pixels about its centre: ink there, and
+// the picture's own colour.
+template <class Colour>
+void expectHandleAt(const QImage& image, int cx, int cy, Colour colour)
+{
+    EXPECT_GE(pixelsWhere(image, cx - 3, cy - 3, cx + 3, cy + 3, [](QRgb c) { return !isWhite(c); }), 16);
+    EXPECT_GE(pixelsWhere(image, cx - 4, cy - 4, cx + 4, cy + 4, colour), 1);
+}
+
+bool sameRegion(const QImage& a, const QImage& b, const QRect& region)
+{
+    return a.copy(region) == b.copy(region);
 }
 
 } // namespace
@@ -64,7 +88,8 @@ TEST(EditorDrawing, OutlineHandlesAndKnobAtZoomOneAndTwo)
         // Handle squares, 8 pixels wide at any zoom, at all eight handles.
         for (Point p : CElementEditor::handlePoints(caption->frame())) {
             const int cx = int(p.x * z), cy = int(p.y * z);
-            EXPECT_EQ(lightPixels(image, cx - 3, cy - 3, cx + 3, cy + 3), 0) << p.x << "," << p.y;
+            SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+            expectHandleAt(image, cx, cy, isGreenInk);
             EXPECT_FALSE(isDark(image.pixel(cx + 6, cy + 6)) && isDark(image.pixel(cx - 6, cy - 6)));
         }
         // The knob: a black ring of 20 pixels about the centre, white inside.
@@ -72,7 +97,8 @@ TEST(EditorDrawing, OutlineHandlesAndKnobAtZoomOneAndTwo)
         EXPECT_LT(qRed(image.pixel(cx, cy - 10)), 140);
         EXPECT_TRUE(isWhite(image.pixel(cx, cy - 5)));
         EXPECT_LT(qRed(image.pixel(cx + 15, cy)), 140) << "the arm to the knob's handle";
-        EXPECT_EQ(lightPixels(image, cx + 20 - 3, cy - 3, cx + 20 + 3, cy + 3), 0) << "the knob's handle";
+        EXPECT_GE(pixelsWhere(image, cx + 20 - 3, cy - 3, cx + 20 + 3, cy + 3, [](QRgb c) { return !isWhite(c); }), 16)
+            << "the knob's handle";
         // Nothing far from the element.
         EXPECT_TRUE(isWhite(image.pixel(350 * z, 250 * z)));
     }
@@ -88,9 +114,9 @@ TEST(EditorDrawing, ALockedElementShowsCrossedHandles)
     const QImage locked = drawEditor(*host.editor(), 1);
     if (qEnvironmentVariableIsSet("EDITOR_TEST_PNG"))
         locked.save(qEnvironmentVariable("EDITOR_TEST_PNG"));
-    EXPECT_EQ(lightPixels(open, 46, 36, 54, 44), 0);
-    EXPECT_GT(lightPixels(locked, 46, 36, 54, 44), 3) << "white under the dashed diagonals";
-    EXPECT_EQ(lightPixels(locked, 46, 36, 54, 44), lightPixels(locked, 246, 136, 254, 144));
+    EXPECT_FALSE(sameRegion(open, locked, QRect(44, 34, 12, 12))) << "dashed diagonals over the handle";
+    EXPECT_TRUE(sameRegion(open, locked, QRect(100, 70, 60, 40))) << "nothing else changes";
+    EXPECT_EQ(lightPixels(locked, 44, 34, 56, 46), lightPixels(locked, 244, 134, 256, 146));
 }
 
 TEST(EditorDrawing, PointHandlesOfAnIrregularPanel)
@@ -103,7 +129,8 @@ TEST(EditorDrawing, PointHandlesOfAnIrregularPanel)
     const QImage image = drawEditor(*host.editor(), 2);
     for (Point p : panel->editablePoints()) {
         const int cx = int(p.x * 2), cy = int(p.y * 2);
-        EXPECT_EQ(lightPixels(image, cx - 3, cy - 3, cx + 3, cy + 3), 0) << p.x << "," << p.y;
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        expectHandleAt(image, cx, cy, isBlueInk);
     }
     // Point mode: no resize handle at the top-left corner (not a point at 3).
     EXPECT_TRUE(isWhite(image.pixel(100, 80)) || !isDark(image.pixel(100, 80)));
