@@ -1,0 +1,677 @@
+// The page view in a window on the offscreen platform: gestures, keys,
+// containers, zoom, drops and what is painted, with a recording delegate
+// over a real comic and a recording sound player.
+
+#include "CSBubble.h"
+#include "CSCaptionElement.h"
+#include "CSCell.h"
+#include "CSComic.h"
+#include "CSImageElement.h"
+#include "CSPage.h"
+#include "CSPageView.h"
+#include "CSSpeechElement.h"
+#include "CSTail.h"
+#include "CUndoManager.h"
+#include "DragForms.h"
+#include "PAImage.h"
+#include "Preferences.h"
+#include "Resources.h"
+#include "RecordingPageViewDelegate.h"
+#include "SoundPlayer.h"
+#include "TestEnvironment.h"
+#include "editors/CElementEditor.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RecordingSoundPlayer : public SoundPlayer
+{
+public:
+    struct Call
+    {
+        QString name;
+        bool looping;
+    };
+    std::vector<Call>* calls;
+    int* stops;
+    RecordingSoundPlayer(std::vector<Call>* c, int* s) : calls(c), stops(s) {}
+    void play(const QString& path, bool looping) override { calls->push_back({QFileInfo(path).completeBaseName(), looping}); }
+    void stopAll() override { ++*stops; }
+};
+
+struct ComicDeleter
+{
+    void operator()(CSComic* comic) const { CSComic::destroy(comic); }
+};
+
+// A letter page with 36-unit margins: two panels, a picture in the left
+// one, a caption and a balloon of one bubble and one tail on the right.
+class PageViewJourney : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        // Silent sound files, so that the player is asked to play them.
+        const QDir root(TestEnvironment::makeTempFolder(QStringLiteral("page-view-resources")));
+        root.mkpath(QStringLiteral("Sounds"));
+        for (const char* name : {"r drag", "rotate", "resizing", "r new photo", "r unclipping"}) {
+            QFile wav(root.filePath(QStringLiteral("Sounds/%1.wav").arg(QLatin1String(name))));
+            ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+        }
+        setResourceRoot(root.path());
+        setPrefBool(QStringLiteral("PlaySoundsPreference"), true);
+        SoundPlayer::install(std::make_unique<RecordingSoundPlayer>(&sounds, &stops));
+        comic.reset(new CSComic(Size{612, 792}));
+        comic->setLeftMargin(36);
+        comic->setRightMargin(36);
+        comic->setTopMargin(36);
+        comic->setBottomMargin(36);
+        page = new CSPage(comic->contentSize());
+        comic->addPage(page);
+        left = new CSCell(Rect(0, 0, 260, 340));
+        right = new CSCell(Rect(280, 0, 260, 340));
+        page->addChild(left);
+        page->addChild(right);
+        picture = new CSImageElement(Rect(20, 20, 200, 150));
+        picture->setClipSource(left);
+        left->addChild(picture);
+        caption = new CSCaptionElement(Rect(40, 400, 120, 40));
+        page->addChild(caption);
+        for (int i = 0; i < 4; ++i)
+            page->addChild(new CSCaptionElement(Rect(20 + 60 * i, 650, 40, 30)));
+        balloon = new CSSpeechElement(Rect(0, 0, 10, 10));
+        page->addChild(balloon);
+        bubble = new CSBubble(Rect(300, 420, 120, 70), balloon);
+        page->addChild(bubble);
+        balloon->addChild(bubble);
+        tail = new CSTail(Point{330, 560});
+        page->addChild(tail);
+        balloon->addChild(tail);
+
+        view = std::make_unique<CSPageView>();
+        delegate = std::make_unique<RecordingPageViewDelegate>(*comic, *view);
+        view->resize(800, 900);
+        view->setDelegate(delegate.get());
+        view->setPage(page);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        view->setFocus();
+        delegate->clearCalls();
+        sounds.clear();
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        delegate.reset();
+        comic.reset();
+        SoundPlayer::install(nullptr);
+        setResourceRoot(QString());
+    }
+
+    QWidget* port() const { return view->viewport(); }
+    QPoint at(Point page) const
+    {
+        const Point v = view->pageToView(page);
+        return QPoint(int(std::lround(v.x)), int(std::lround(v.y)));
+    }
+    static Point centreOf(const CSElement* e)
+    {
+        const Rect r = e->rotatedBounds();
+        return Point{r.midX(), r.midY()};
+    }
+    void mouse(QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(p), QPointF(port()->mapToGlobal(p)), button, held, mods);
+        QApplication::sendEvent(port(), &event);
+    }
+    void hover(QPoint p)
+    {
+        QMouseEvent event(QEvent::MouseMove, QPointF(p), QPointF(port()->mapToGlobal(p)), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(port(), &event);
+    }
+    void dragFrom(QPoint from, QPoint to, int steps = 5, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                  bool release = true)
+    {
+        mouse(QEvent::MouseButtonPress, from, mods);
+        for (int i = 1; i <= steps; ++i)
+            mouse(QEvent::MouseMove, from + (to - from) * i / steps, mods);
+        if (release)
+            mouse(QEvent::MouseButtonRelease, to, mods);
+        QCoreApplication::processEvents();
+    }
+    void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent event(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(view.get(), &event);
+        QCoreApplication::processEvents();
+    }
+    bool looping(const QString& name) const
+    {
+        for (const auto& c : sounds)
+            if (c.name == name && c.looping)
+                return true;
+        return false;
+    }
+    int played(const QString& name) const
+    {
+        int n = 0;
+        for (const auto& c : sounds)
+            n += c.name == name;
+        return n;
+    }
+    CUndoManager& undo() { return delegate->undo(); }
+
+    std::vector<RecordingSoundPlayer::Call> sounds;
+    int stops = 0;
+    std::unique_ptr<CSComic, ComicDeleter> comic;
+    CSPage* page = nullptr;
+    CSCell* left = nullptr;
+    CSCell* right = nullptr;
+    CSImageElement* picture = nullptr;
+    CSCaptionElement* caption = nullptr;
+    CSSpeechElement* balloon = nullptr;
+    CSBubble* bubble = nullptr;
+    CSTail* tail = nullptr;
+    std::unique_ptr<CSPageView> view;
+    std::unique_ptr<RecordingPageViewDelegate> delegate;
+};
+
+// --- Selection, containers, keys -------------------------------------------------------
+
+TEST_F(PageViewJourney, APressSelectsTheFrontMostElementAndEscapeClearsAndNotifies)
+{
+    mouse(QEvent::MouseButtonPress, at(centreOf(caption)));
+    mouse(QEvent::MouseButtonRelease, at(centreOf(caption)));
+    EXPECT_EQ(view->singleSelection(), caption);
+    EXPECT_GE(delegate->count(QStringLiteral("selectionDidChange")), 1);
+    ASSERT_NE(view->editor(), nullptr);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(view->selectedElements().empty());
+    EXPECT_EQ(view->editor(), nullptr);
+    delegate->clearCalls();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(delegate->count(QStringLiteral("selectionDidChange")), 1);
+}
+
+TEST_F(PageViewJourney, KeypadEnterOnThePageDoesNothing)
+{
+    view->selectOnly(caption);
+    delegate->clearCalls();
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(view->container(), page);
+    EXPECT_EQ(view->singleSelection(), caption);
+    EXPECT_TRUE(delegate->calls.isEmpty());
+}
+
+TEST_F(PageViewJourney, ADoubleClickEntersAPanelAndAPressOutsideReturns)
+{
+    const QPoint inside = at(centreOf(picture));
+    QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(view->container(), left);
+    EXPECT_EQ(view->singleSelection(), picture);
+    // Keypad Enter leaves the panel and selects it.
+    key(Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(view->container(), page);
+    EXPECT_EQ(view->singleSelection(), left);
+    QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, inside);
+    ASSERT_EQ(view->container(), left);
+    mouse(QEvent::MouseButtonPress, at(centreOf(caption)));
+    mouse(QEvent::MouseButtonRelease, at(centreOf(caption)));
+    EXPECT_EQ(view->container(), page);
+    EXPECT_EQ(view->singleSelection(), caption);
+}
+
+TEST_F(PageViewJourney, DeleteAfterRedoRemovesExactlyTheSelectedElement)
+{
+    auto children = [&] { return page->children(); };
+    view->addPosition(2);
+    CSElement* first = view->singleSelection();
+    ASSERT_NE(first, nullptr);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(page->indexOfChild(first), -1);
+    undo().undo();
+    ASSERT_GE(page->indexOfChild(first), 0);
+    QCoreApplication::processEvents();
+    view->deselectAll();
+    view->addPosition(7);
+    CSElement* second = view->singleSelection();
+    ASSERT_NE(second, nullptr);
+    const std::vector<CSElement*> before = children();
+    undo().redo();
+    QCoreApplication::processEvents();
+    key(Qt::Key_Delete);
+    // The redo removed the first; the Delete removes the second and nothing else.
+    std::vector<CSElement*> expected;
+    for (CSElement* e : before)
+        if (e != first && e != second)
+            expected.push_back(e);
+    EXPECT_EQ(children(), expected);
+}
+
+// --- Gestures ------------------------------------------------------------------------------
+
+TEST_F(PageViewJourney, AMoveIsOneUndoStepAndItsLoopStopsAtRelease)
+{
+    const Rect before = caption->frame();
+    const int undoBefore = undo().undoCount();
+    dragFrom(at(centreOf(caption)), at(centreOf(caption)) + QPoint(40, 30), 6, Qt::NoModifier, false);
+    EXPECT_TRUE(view->isDragging());
+    EXPECT_TRUE(looping(QStringLiteral("r drag")));
+    const int stopsBefore = stops;
+    mouse(QEvent::MouseButtonRelease, at(centreOf(caption)));
+    EXPECT_GT(stops, stopsBefore);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_NE(caption->frame(), before);
+    EXPECT_EQ(undo().openGroupCount(), 0);
+    EXPECT_GE(undo().undoCount(), undoBefore + 1);
+    undo().undo();
+    EXPECT_EQ(caption->frame(), before);
+}
+
+TEST_F(PageViewJourney, EachDragKindsLoopStopsWhenTheFocusGoesMidDrag)
+{
+    dragFrom(at(centreOf(caption)), at(centreOf(caption)) + QPoint(20, 0), 3, Qt::NoModifier, false);
+    ASSERT_TRUE(looping(QStringLiteral("r drag")));
+    const int stopsBefore = stops;
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view.get(), &out);
+    EXPECT_GT(stops, stopsBefore);
+    EXPECT_FALSE(view->isDragging());
+    EXPECT_EQ(undo().openGroupCount(), 0);
+
+    // A resize handle: the bottom-right corner of the selected caption.
+    const Rect frame = caption->frame();
+    sounds.clear();
+    dragFrom(at(Point{frame.maxX(), frame.maxY()}), at(Point{frame.maxX(), frame.maxY()}) + QPoint(30, 30), 3,
+             Qt::NoModifier, false);
+    EXPECT_TRUE(looping(QStringLiteral("resizing")));
+    const int stopsMid = stops;
+    QFocusEvent outAgain(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view.get(), &outAgain);
+    EXPECT_GT(stops, stopsMid);
+    EXPECT_EQ(undo().openGroupCount(), 0);
+}
+
+TEST_F(PageViewJourney, ACtrlDragMovesACopyAndOneUndoRemovesIt)
+{
+    view->selectOnly(caption);
+    const Rect original = caption->frame();
+    const size_t count = page->children().size();
+    const int undoBefore = undo().undoCount();
+    dragFrom(at(centreOf(caption)), at(centreOf(caption)) + QPoint(60, 40), 5, Qt::ControlModifier);
+    EXPECT_EQ(caption->frame(), original);
+    EXPECT_EQ(page->children().size(), count + 1);
+    CSElement* copy = view->singleSelection();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, caption);
+    EXPECT_NE(copy->frame(), original);
+    EXPECT_EQ(played(QStringLiteral("r unclipping")), 1);
+    EXPECT_EQ(undo().undoCount(), undoBefore + 1);
+    undo().undo();
+    EXPECT_EQ(page->children().size(), count);
+}
+
+TEST_F(PageViewJourney, ACtrlDragOfABubbleAddsTheCopyToItsBalloon)
+{
+    view->selectOnly(bubble);
+    dragFrom(at(centreOf(bubble)), at(centreOf(bubble)) + QPoint(0, -80), 4, Qt::ControlModifier);
+    EXPECT_EQ(balloon->subBalloons().size(), 2u);
+    EXPECT_EQ(view->singleSelection(), balloon->subBalloons().back());
+}
+
+TEST_F(PageViewJourney, ACtrlDragWithNothingSelectedIsASilentRubberBand)
+{
+    const size_t count = page->children().size();
+    const QPoint empty = at(Point{10, 700});
+    dragFrom(empty, at(centreOf(caption)) + QPoint(80, 40), 5, Qt::ControlModifier);
+    EXPECT_EQ(page->children().size(), count);
+    EXPECT_EQ(played(QStringLiteral("r unclipping")), 0);
+    EXPECT_EQ(view->singleSelection(), caption);
+}
+
+TEST_F(PageViewJourney, TheAddTailIndicatorAddsATailInOneUndoStep)
+{
+    const Rect b = bubble->frame();
+    hover(at(Point{b.midX(), b.midY()}));
+    const Point p{b.midX() + 0.4f * (0), 0};
+    (void)p;
+    const Point t = tail->rotatedBounds().origin;
+    const Point addPoint{t.x + 0.4f * (b.midX() - t.x), t.y + 0.4f * (b.midY() - t.y)};
+    hover(at(addPoint));
+    const int undoBefore = undo().undoCount();
+    mouse(QEvent::MouseButtonPress, at(addPoint));
+    mouse(QEvent::MouseButtonRelease, at(addPoint));
+    ASSERT_EQ(balloon->tails().size(), 2u);
+    EXPECT_EQ(view->singleSelection(), balloon->tails().back());
+    EXPECT_EQ(undo().undoCount(), undoBefore + 1);
+    undo().undo();
+    EXPECT_EQ(balloon->tails().size(), 1u);
+}
+
+// --- Editors ending ---------------------------------------------------------------------
+
+class FakeTextEditor : public CElementEditor
+{
+public:
+    using CElementEditor::CElementEditor;
+    bool isTextEditor() const override { return true; }
+};
+
+TEST_F(PageViewJourney, EveryZoomChangeEndsATextEditorFirst)
+{
+    CSPageView::setTextEditorFactory(
+        [](CEditorHost& host, CSElement* element) { return std::make_unique<FakeTextEditor>(host, element); });
+    for (auto change : {&CSPageView::actualSize, &CSPageView::zoomIn, &CSPageView::zoomOut, &CSPageView::zoomToFit}) {
+        view->setZoom(2.0f);
+        view->beginTextEditing(caption);
+        ASSERT_NE(view->editor(), nullptr);
+        ASSERT_TRUE(view->editor()->isTextEditor());
+        (view.get()->*change)();
+        EXPECT_TRUE(!view->editor() || !view->editor()->isTextEditor());
+    }
+    CSPageView::setTextEditorFactory({});
+}
+
+TEST_F(PageViewJourney, AStaleEndRequestIsIgnored)
+{
+    view->selectOnly(caption);
+    CElementEditor* first = view->editor();
+    ASSERT_NE(first, nullptr);
+    view->postEndEditor(first);
+    // The editor is replaced before the request arrives.
+    view->selectOnly(bubble);
+    CElementEditor* second = view->editor();
+    ASSERT_NE(second, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->editor(), second);
+    EXPECT_EQ(view->singleSelection(), bubble);
+    // A current one does end.
+    view->postEndEditor(second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->editor(), nullptr);
+}
+
+TEST_F(PageViewJourney, ZoomStaysWithinItsLimits)
+{
+    for (int i = 0; i < 40; ++i)
+        view->zoomIn();
+    EXPECT_FLOAT_EQ(view->zoom(), 32.0f);
+    for (int i = 0; i < 60; ++i)
+        view->zoomOut();
+    EXPECT_FLOAT_EQ(view->zoom(), 0.1f);
+    view->resize(3, 800);
+    view->zoomToFit();
+    EXPECT_GE(view->zoom(), 0.1f);
+}
+
+TEST_F(PageViewJourney, AWheelNotchScrollsThirtyPixelsAndSmallDeltasAddUp)
+{
+    view->setZoom(3.0f);
+    QScrollBar* bar = view->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(100);
+    QApplication::setWheelScrollLines(3);
+    auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(100, 100), QPointF(port()->mapToGlobal(QPoint(100, 100))), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 130);
+    for (int i = 0; i < 8; ++i)
+        wheel(15);
+    EXPECT_EQ(bar->value(), 100);
+}
+
+// --- Drops ----------------------------------------------------------------------------------
+
+class PageViewDrops : public PageViewJourney
+{
+protected:
+    QString writePicture(const QString& name, QColor colour, QSize size = QSize(400, 300))
+    {
+        if (folder.isEmpty())
+            folder = TestEnvironment::makeTempFolder(QStringLiteral("page-view-drops"));
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = QDir(folder).filePath(name);
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+    Qt::DropAction drop(QMimeData* data, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                        Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction)
+    {
+        QDragEnterEvent enter(p, offered, data, Qt::LeftButton, mods);
+        QApplication::sendEvent(port(), &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropEvent(QPointF(p), offered, data, Qt::LeftButton, mods);
+        QApplication::sendEvent(port(), &dropEvent);
+        QCoreApplication::processEvents();
+        return dropEvent.dropAction();
+    }
+    std::vector<CSElement*> inPanel(CSElement* panel) const { return panel->children(); }
+    QString folder;
+};
+
+TEST_F(PageViewDrops, TwoFilesReplaceAPanelsContentAndAltAddsThem)
+{
+    const QString red = writePicture(QStringLiteral("red.png"), Qt::red);
+    const QString blue = writePicture(QStringLiteral("blue.png"), Qt::blue);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(red), QUrl::fromLocalFile(blue)});
+    const int undoBefore = undo().undoCount();
+    const Qt::DropAction action = drop(&data, at(centreOf(left)));
+    EXPECT_EQ(action, Qt::CopyAction);
+    std::vector<CSElement*> held = inPanel(left);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(std::find(held.begin(), held.end(), picture), held.end());
+    EXPECT_EQ(delegate->count(QStringLiteral("registerPicture")), 2);
+    EXPECT_EQ(delegate->count(QStringLiteral("closeTray")), 1);
+    EXPECT_EQ(played(QStringLiteral("r new photo")), 2);
+    EXPECT_EQ(view->container(), left);
+    EXPECT_TRUE(QFileInfo::exists(red));
+    // One Undo takes the whole drop back.
+    EXPECT_EQ(undo().undoCount(), undoBefore + 1);
+    undo().undo();
+    EXPECT_EQ(inPanel(left), std::vector<CSElement*>{picture});
+
+    drop(&data, at(centreOf(left)), Qt::AltModifier);
+    held = inPanel(left);
+    ASSERT_EQ(held.size(), 3u);
+    EXPECT_EQ(held.front(), picture);
+    const Rect inset = insetRect(left->frame(), 52, 68);
+    EXPECT_EQ(held[1]->frame(), inset);
+}
+
+TEST_F(PageViewDrops, AMoveOfferIsAnsweredWithCopyOrLink)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("a.png"), Qt::green))});
+    EXPECT_EQ(drop(&data, at(Point{500, 650}), Qt::NoModifier, Qt::MoveAction | Qt::LinkAction), Qt::LinkAction);
+    EXPECT_EQ(drop(&data, at(Point{500, 650}), Qt::NoModifier, Qt::MoveAction | Qt::CopyAction), Qt::CopyAction);
+}
+
+TEST_F(PageViewDrops, APictureOnThePageTakesAThirdOfItsHeightAtTheDropPoint)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(writePicture(QStringLiteral("big.png"), Qt::green, QSize(1200, 900)))});
+    const QPoint p = at(Point{400, 600});
+    drop(&data, p);
+    CSElement* placed = view->singleSelection();
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(view->container(), page);
+    const Point dropped = view->viewToPage(Point{float(p.x()), float(p.y())});
+    EXPECT_NEAR(placed->frame().midX(), dropped.x, 0.5);
+    EXPECT_NEAR(placed->frame().height(), 792.0f / 3, 0.5);
+}
+
+TEST_F(PageViewDrops, ExtendAddsABubbleToTheBalloonUnderTheDrop)
+{
+    QMimeData data;
+    data.setData(QString::fromLatin1(DragForms::kElementForm), DragForms::encodePaletteItem(3));
+    drop(&data, at(centreOf(bubble)));
+    EXPECT_EQ(balloon->subBalloons().size(), 2u);
+    // Or the balloon selected when the drag came in.
+    view->selectOnly(bubble);
+    drop(&data, at(Point{500, 650}));
+    EXPECT_EQ(balloon->subBalloons().size(), 3u);
+}
+
+TEST_F(PageViewDrops, PaletteItemsAndBadForms)
+{
+    QMimeData balloonItem;
+    balloonItem.setData(QString::fromLatin1(DragForms::kElementForm), DragForms::encodePaletteItem(12));
+    drop(&balloonItem, at(Point{450, 650}));
+    EXPECT_EQ(delegate->count(QStringLiteral("newBalloon 2")), 1);
+    EXPECT_EQ(view->insertionPoint(), view->snapPoint(view->viewToPage(Point{float(at(Point{450, 650}).x()),
+                                                                             float(at(Point{450, 650}).y())})));
+    const size_t count = page->children().size();
+    QMimeData shortItem;
+    shortItem.setData(QString::fromLatin1(DragForms::kElementForm), QByteArray("\x01\x00", 2));
+    drop(&shortItem, at(Point{450, 650}));
+    QMimeData badTemplate;
+    badTemplate.setData(QString::fromLatin1(DragForms::kPageTemplateForm), QByteArray("<plist><dict>"));
+    drop(&badTemplate, at(Point{450, 650}));
+    EXPECT_EQ(page->children().size(), count);
+    EXPECT_EQ(delegate->count(QStringLiteral("addPageFromTemplate")), 0);
+}
+
+// --- Pixels -----------------------------------------------------------------------------------
+
+QRgb pixel(const QImage& image, QPoint p) { return image.pixel(p) | 0xFF000000u; }
+
+TEST_F(PageViewJourney, TheSurroundAndThePageShadow)
+{
+    view->setZoom(1.0f);
+    QCoreApplication::processEvents();
+    const QImage shot = port()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    auto px = [&](Point p) {
+        const QPoint v = at(p);
+        return pixel(shot, QPoint(int(v.x() * ratio), int(v.y() * ratio)));
+    };
+    EXPECT_EQ(px(Point{-36 - 40, -36 - 30}), 0xFF909090u);
+    // The shadow darkens the surround just outside the sheet.
+    const QRgb nearEdge = px(Point{-36 - 2, 300});
+    EXPECT_LT(qGray(nearEdge), 0x90);
+    EXPECT_EQ(px(Point{-36 - 30, 300}), 0xFF909090u);
+    // The sheet itself is the paper colour.
+    EXPECT_EQ(px(Point{-20, 300}), 0xFFFFFFFFu);
+}
+
+TEST_F(PageViewJourney, TheGridsDashesAndTheCornerMarks)
+{
+    comic->setShowsGrid(true);
+    comic->setGridInterval(10);
+    view->setZoom(1.0f);
+    view->viewport()->update();
+    QCoreApplication::processEvents();
+    const QImage shot = port()->grab().toImage();
+    const Point origin = view->gridOrigin();
+    // Down a grid column inside an empty stretch of the page: dash, gap, gap.
+    const QPoint top = at(Point{origin.x + 0.5f + 10 * 5, 700});
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        dark += qGray(pixel(shot, top + QPoint(0, y))) < 0xE0;
+    EXPECT_GE(dark, 8);
+    EXPECT_LE(dark, 12);
+    // The top-left corner mark, in the margin.
+    EXPECT_LT(qGray(pixel(shot, at(Point{-20, -5}))), 0xE0);
+    EXPECT_EQ(pixel(shot, at(Point{-20, -20})), 0xFFFFFFFFu);
+}
+
+TEST_F(PageViewJourney, GuidesAndMarkersShowDuringADragOnly)
+{
+    comic->setShowsAlignmentGuides(true);
+    // Drag the caption so that its left edge meets the picture's and its
+    // bottom crosses the content edge.
+    const QPoint from = at(centreOf(caption));
+    dragFrom(from, from + QPoint(0, 320), 8, Qt::NoModifier, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view->edgeFlags()[3]);
+    QImage during = port()->grab().toImage();
+    const QPoint bottomEdge = at(Point{500, 720});
+    bool red = false;
+    for (int x = -6; x <= 6; ++x)
+        red = red || (qRed(pixel(during, bottomEdge + QPoint(x, 0))) > 200 && qGreen(pixel(during, bottomEdge + QPoint(x, 0))) < 80);
+    EXPECT_TRUE(red);
+    mouse(QEvent::MouseButtonRelease, from + QPoint(0, 320));
+    QCoreApplication::processEvents();
+    const QImage after = port()->grab().toImage();
+    EXPECT_FALSE(view->edgeFlags()[3]);
+    EXPECT_NE(qRed(pixel(after, bottomEdge)) > 200 && qGreen(pixel(after, bottomEdge)) < 80, true);
+}
+
+// What partial repaints left in the backing store equals a fresh paint.
+TEST_F(PageViewJourney, PartialRepaintsLeaveTheSamePixelsAsAFreshPaint)
+{
+    auto same = [&](const char* step) {
+        QCoreApplication::processEvents();
+        const QImage stored = view->screen()->grabWindow(view->winId()).toImage();
+        const QImage fresh = view->grab().toImage();
+        ASSERT_EQ(stored.size(), fresh.size()) << step;
+        EXPECT_TRUE(stored.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32))
+            << step;
+    };
+    const QPoint from = at(centreOf(caption));
+    mouse(QEvent::MouseButtonPress, from);
+    for (int i = 1; i <= 30; ++i) {
+        mouse(QEvent::MouseMove, from + QPoint(i * 3, i * 2));
+        QCoreApplication::processEvents();
+    }
+    mouse(QEvent::MouseButtonRelease, from + QPoint(90, 60));
+    same("drag");
+    view->setZoom(3.0f);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent event(QPointF(100, 100), QPointF(port()->mapToGlobal(QPoint(100, 100))), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port(), &event);
+        QCoreApplication::processEvents();
+    }
+    same("wheel");
+    view->setZoom(1.0f);
+    QCoreApplication::processEvents();
+    hover(at(centreOf(bubble)));
+    hover(at(Point{500, 700}));
+    same("hover");
+    view->selectOnly(caption);
+    key(Qt::Key_Right);
+    same("nudge");
+    undo().undo();
+    same("undo");
+    view->zoomIn();
+    same("zoom");
+}
+
+} // namespace
+namespace {
+TEST_F(PageViewJourney, DebugShot)
+{
+    view->selectOnly(caption);
+    QCoreApplication::processEvents();
+    port()->grab().save(QStringLiteral("/tmp/pv_debug.png"));
+    const auto p = at(centreOf(picture));
+    printf("picture centre view %d %d; hits %zu; zoom %f box %f %f %f %f content %f %f scroll %d %d vp %d %d\n", p.x(), p.y(),
+           view->elementsAt(centreOf(picture)).size(), view->zoom(), view->mapping().viewBox.x(), view->mapping().viewBox.y(),
+           view->mapping().viewBox.width(), view->mapping().viewBox.height(), view->mapping().contentWidth,
+           view->mapping().contentHeight, view->mapping().scrollX, view->mapping().scrollY, port()->width(), port()->height());
+}
+}
