@@ -564,9 +564,11 @@ void CSPageView::drawSheet(const Rect& area)
     if (rectsIntersect(grow(sheet, kShadowReach), area)) {
         CShadow shadow = m_pageShadow;
         shadow.setColor(kPageShadow);
+        // A shadow stays on until the state is restored.
+        const int token = context.Save();
         context.SetShadow(shadow);
         context.FillRectangle(paper, sheet);
-        context.SetShadow(CShadow());
+        context.Restore(token);
     }
     if (rectsIntersect(content, area))
         m_page->drawBackground(stylesheet());
@@ -1105,19 +1107,31 @@ const std::vector<CSPageView::HoverRecord>& CSPageView::hoverRecords() const
 void CSPageView::rebuildHoverRecords() const
 {
     m_hoverStale = false;
-    m_hoverRecords.clear();
-    if (!m_page)
-        return;
-    for (CSElement* child : m_page->children()) {
-        const bool balloon = child->elementKind() == CSElementKind::Balloon;
-        if (!balloon && !child->hasEditablePoints())
-            continue;
-        const Rect bounds = child->rotatedBounds();
-        if (!finiteRect(bounds))
-            continue;
-        const Rect area = grow(bounds, kHoverMargin);
-        m_hoverRecords.push_back({child, area, rectContainsPoint(area, m_mousePoint)});
+    std::vector<HoverRecord> previous;
+    previous.swap(m_hoverRecords);
+    std::vector<Rect> changed;
+    for (const HoverRecord& record : previous)
+        if (record.hovered)
+            changed.push_back(record.bounds);
+    if (m_page) {
+        for (CSElement* child : m_page->children()) {
+            const bool balloon = child->elementKind() == CSElementKind::Balloon;
+            if (!balloon && !child->hasEditablePoints())
+                continue;
+            const Rect bounds = child->rotatedBounds();
+            if (!finiteRect(bounds))
+                continue;
+            const Rect area = grow(bounds, kHoverMargin);
+            const bool hovered = rectContainsPoint(area, m_mousePoint);
+            m_hoverRecords.push_back({child, area, hovered});
+            if (hovered)
+                changed.push_back(area);
+        }
     }
+    // Indicators that come or go with the rebuild are repainted.
+    auto* self = const_cast<CSPageView*>(this);
+    for (const Rect& area : changed)
+        self->invalidate(grow(area, 20.0f / m_zoom));
 }
 
 void CSPageView::updateHover(Point point)
@@ -1187,7 +1201,12 @@ void CSPageView::finishGesture(bool callEditor)
         event.modifiers = m_lastModifiers;
         if (m_editor->changesDocument())
             m_gesture.willChange();
+        const Rect before = m_editor->bounds();
         m_editor->mouseUp(event);
+        // Handles may change their look at the release.
+        invalidate(before);
+        if (m_editor && !m_editor->hasEnded())
+            invalidate(m_editor->bounds());
     }
     m_gesture.finish();
     m_duplicated = false;
@@ -1520,7 +1539,11 @@ void CSPageView::keyPressEvent(QKeyEvent* event)
         EditorKeyEvent key;
         key.key = event->key();
         key.modifiers = event->modifiers();
+        const Rect before = m_editor->bounds();
         if (m_editor->keyDown(key)) {
+            invalidate(before);
+            if (m_editor && !m_editor->hasEnded())
+                invalidate(m_editor->bounds());
             updateGuidesAndMarkers();
             examineViewBox();
             return;
