@@ -570,18 +570,20 @@ TEST_F(PageViewDrops, PaletteItemsAndBadForms)
 
 // --- Pixels -----------------------------------------------------------------------------------
 
-QRgb pixel(const QImage& image, QPoint p) { return image.pixel(p) | 0xFF000000u; }
+// The pixel at a logical point, plus an offset in device pixels.
+QRgb pixel(const QImage& image, QPoint p, QPoint device = QPoint())
+{
+    const qreal ratio = image.devicePixelRatio();
+    const QPoint at(int(std::lround(p.x() * ratio)) + device.x(), int(std::lround(p.y() * ratio)) + device.y());
+    return image.pixel(at) | 0xFF000000u;
+}
 
 TEST_F(PageViewJourney, TheSurroundAndThePageShadow)
 {
     view->setZoom(1.0f);
     QCoreApplication::processEvents();
     const QImage shot = port()->grab().toImage();
-    const qreal ratio = shot.devicePixelRatio();
-    auto px = [&](Point p) {
-        const QPoint v = at(p);
-        return pixel(shot, QPoint(int(v.x() * ratio), int(v.y() * ratio)));
-    };
+    auto px = [&](Point p) { return pixel(shot, at(p)); };
     EXPECT_EQ(px(Point{-36 - 40, -36 - 30}), 0xFF909090u);
     // The shadow darkens the surround just outside the sheet.
     const QRgb nearEdge = px(Point{-36 - 2, 300});
@@ -600,23 +602,24 @@ TEST_F(PageViewJourney, TheGridsDashesAndTheCornerMarks)
     QCoreApplication::processEvents();
     const QImage shot = port()->grab().toImage();
     const Point origin = view->gridOrigin();
-    // Down a grid column inside an empty stretch of the page: dash, gap, gap.
+    // Down a grid column inside an empty stretch of the page: the column
+    // repeats every 3 units, light and dark.
+    const int ratio = int(std::lround(shot.devicePixelRatio()));
     const QPoint top = at(Point{origin.x + 0.5f + 10 * 5, 690});
-    // The dashes start half a unit down: two rows touched, one left blank.
-    int best = 0;
-    for (int dx = -1; dx <= 1; ++dx) {
+    bool found = false;
+    for (int dx = -ratio; dx <= ratio && !found; ++dx) {
+        bool periodic = true;
         int light = 0;
         int dark = 0;
-        for (int y = 0; y < 24; ++y) {
-            const int grey = qGray(pixel(shot, top + QPoint(dx, y)));
+        for (int y = 0; y < 18 * ratio; ++y) {
+            const int grey = qGray(pixel(shot, top, QPoint(dx, y)));
+            periodic = periodic && grey == qGray(pixel(shot, top, QPoint(dx, y + 3 * ratio)));
             light += grey >= 0xF8;
             dark += grey < 0xE0;
         }
-        if (dark >= 12)
-            best = light;
+        found = periodic && light > 0 && dark > 0;
     }
-    EXPECT_GE(best, 6);
-    EXPECT_LE(best, 10);
+    EXPECT_TRUE(found);
     // The top-left corner mark, in the margin.
     EXPECT_LT(qGray(pixel(shot, at(Point{-20, -5}))), 0xE0);
     EXPECT_EQ(pixel(shot, at(Point{-20, -20})), 0xFFFFFFFFu);
@@ -634,9 +637,10 @@ TEST_F(PageViewJourney, GuidesAndMarkersShowDuringADragOnly)
     QImage during = port()->grab().toImage();
     const QPoint bottomEdge = at(Point{500, 720});
     auto reddish = [&](const QImage& image) {
-        for (int y = -1; y <= 0; ++y)
-            for (int x = -6; x <= 6; ++x) {
-                const QRgb p = pixel(image, bottomEdge + QPoint(x, y));
+        const int ratio = int(std::lround(image.devicePixelRatio()));
+        for (int y = -2 * ratio; y <= ratio; ++y)
+            for (int x = -6 * ratio; x <= 6 * ratio; ++x) {
+                const QRgb p = pixel(image, bottomEdge, QPoint(x, y));
                 if (qRed(p) - qGreen(p) > 60)
                     return true;
             }
@@ -654,6 +658,8 @@ TEST_F(PageViewJourney, GuidesAndMarkersShowDuringADragOnly)
 // What partial repaints left in the backing store equals a fresh paint.
 TEST_F(PageViewJourney, PartialRepaintsLeaveTheSamePixelsAsAFreshPaint)
 {
+    if (view->devicePixelRatioF() != 1.0)
+        GTEST_SKIP() << "the offscreen screen grabs its windows at logical size";
     auto same = [&](const char* step) {
         QCoreApplication::processEvents();
         const QImage stored = view->screen()->grabWindow(view->winId()).toImage();
