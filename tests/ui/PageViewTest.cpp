@@ -711,3 +711,52 @@ TEST_F(PageViewJourney, PartialRepaintsLeaveTheSamePixelsAsAFreshPaint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageViewJourney, BalloonsAddedLaterGetHoverRecordsAndDeletedOnesLoseThem)
+{
+    auto* later = new CSSpeechElement(Rect(0, 0, 10, 10));
+    page->addChild(later);
+    auto* part = new CSBubble(Rect(100, 500, 80, 50), later);
+    page->addChild(part);
+    later->addChild(part);
+    // Far from anything painted so far: the records come from the page.
+    hover(at(Point{140, 525}));
+    auto recorded = [&](CSElement* e) {
+        for (const auto& r : view->hoverRecords())
+            if (r.element == e)
+                return r.hovered ? 2 : 1;
+        return 0;
+    };
+    EXPECT_EQ(recorded(later), 2);
+    EXPECT_EQ(recorded(balloon), 1);
+    page->removeChild(part);
+    page->removeChild(later);
+    EXPECT_EQ(recorded(later), 0);
+}
+
+TEST_F(PageViewJourney, TheFirstPageIsNeverNumberedAndLaterPagesAre)
+{
+    auto* second = new CSPage(comic->contentSize());
+    comic->addPage(second);
+    page->setBoolAttribute(true, QStringLiteral("Page.DrawNumber"));
+    second->setBoolAttribute(true, QStringLiteral("Page.DrawNumber"));
+    auto inkIn = [&](CSPage* shown, int number) {
+        delegate->currentPage = number - 1;
+        view->setPage(shown);
+        QCoreApplication::processEvents();
+        const Rect box = shown->pageNumberBox(comic->stylesheet(), number);
+        EXPECT_GT(box.width(), 0);
+        const QImage shot = port()->grab().toImage();
+        int ink = 0;
+        for (float y = box.minY() + 1; y < box.maxY() - 1; y += 1)
+            for (float x = box.minX() + 1; x < box.maxX() - 1; x += 1)
+                ink += qGray(pixel(shot, at(Point{x, y}))) < 0xC0;
+        return ink;
+    };
+    EXPECT_GT(inkIn(second, 2), 0);
+    EXPECT_EQ(inkIn(page, 1), 0);
+}
+
+} // namespace
