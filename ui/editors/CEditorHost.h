@@ -21,6 +21,9 @@ struct EditorPointerEvent
 {
     Point point;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    // Set on a press the view selected on and so made this editor for (also
+    // an editor made anew while the press ran): that press is no click.
+    bool createdEditor = false;
 };
 
 struct EditorKeyEvent

@@ -162,6 +162,7 @@ bool CElementEditor::mouseDown(const EditorPointerEvent& event)
     m_modifiers = event.modifiers;
     m_pressPoint = m_currentPoint = event.point;
     m_moved = false;
+    m_pressIsClick = !event.createdEditor;
     m_dragKind = finitePoint(event.point) ? hitTest(m_element->pageToLocal(event.point)) : DragNone;
     bool mine = m_dragKind != DragNone;
     if (mine && m_dragKind == DragMove) {
@@ -268,13 +269,14 @@ void CElementEditor::mouseDragged(const EditorPointerEvent& event)
 {
     if (m_ended || !m_element || m_dragKind == DragNone || !m_host.page() || !finitePoint(event.point))
         return;
-    if (m_element->isLocked())
-        return;
     m_modifiers = event.modifiers;
     Point point = event.point;
     m_currentPoint = point;
     if (point != m_pressPoint)
         m_moved = true;
+    // A locked element stays put; the drag still was no click.
+    if (m_element->isLocked())
+        return;
     const bool shift = event.modifiers & Qt::ShiftModifier;
     if (shift && m_dragKind == DragMove) {
         if (std::fabs(point.x - m_pressPoint.x) > std::fabs(point.y - m_pressPoint.y))
@@ -408,8 +410,10 @@ void CElementEditor::mouseUp(const EditorPointerEvent& event)
         return;
     m_modifiers = event.modifiers;
     bool dropped = false;
-    if (m_dragKind == DragMove && !m_moved)
-        ++m_clickCount;
+    if (m_dragKind == DragMove && !m_moved) {
+        if (m_pressIsClick)
+            ++m_clickCount;
+    }
     else if (m_dragKind == DragMove && !m_element->isLocked() && finitePoint(event.point))
         dropped = dropIntoPanel(event);
     if (m_ended)
@@ -525,18 +529,21 @@ void CElementEditor::drawHandle(Point point, bool crossed, EditorPicture which)
     const PAImage* picture = m_pictures[size_t(which)];
     if (!picture || picture->width() <= 0)
         picture = PAImage::placeholderPicture();
-    if (which == EditorPicture::Rotate) {
+    const int squarePixels = int(std::lround(kHandleSide));
+    // The placeholder's size says nothing about the knob: it fills the square.
+    if (which == EditorPicture::Rotate && picture != PAImage::placeholderPicture()) {
         const Size size = picture->size();
         context->DrawImage(*picture, rectAround(point, size.width / z, size.height / z));
     } else {
-        context->DrawImage(*picture, square);
+        context->DrawImage(*pictureOfSide(picture, squarePixels), square);
     }
     if (crossed) {
         const Point diagonals[4] = {{square.minX(), square.minY()}, {square.maxX(), square.maxY()},
                                     {square.maxX(), square.minY()}, {square.minX(), square.maxY()}};
-        context->DrawLineSegments(GraphicsPen(kOpaqueWhite, 1.0f / z), diagonals, 4);
+        // Dashes of whole view pixels: half-unit dashes would blur to grey.
+        context->DrawLineSegments(GraphicsPen(kOpaqueWhite, 2.0f / z), diagonals, 4);
         GraphicsPen dashed(kOpaqueBlack, 1.0f / z);
-        dashed.setDash(0.5f, 0.5f);
+        dashed.setDash(2.0f / z, 2.0f / z);
         context->DrawLineSegments(dashed, diagonals, 4);
     }
 }

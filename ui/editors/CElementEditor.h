@@ -171,4 +171,6 @@ protected:
     // Added: the modifiers of the event being handled, and the end mark.
     Qt::KeyboardModifiers m_modifiers = Qt::NoModifier;
     bool m_ended = false;
+    // Whether the press under way may count as a click (see createdEditor).
+    bool m_pressIsClick = false;
 };

@@ -1,11 +1,8 @@
 #include "CPanelEditor.h"
 
-#include "CGraphicsInterface.h"
 #include "CSCell.h"
 
-#include <cmath>
-
-CPanelEditor::CPanelEditor(CEditorHost& host, CSElement* element) : CElementEditor(host, element) {}
+CPanelEditor::CPanelEditor(CEditorHost& host, CSElement* panel) : CPointEditor(host, panel) {}
 
 std::vector<Point> CPanelEditor::points() const
 {
@@ -14,70 +11,7 @@ std::vector<Point> CPanelEditor::points() const
     return static_cast<const CSCell*>(m_element)->editablePoints();
 }
 
-bool CPanelEditor::inPointMode() const
+Point CPanelEditor::placePoint(Point point) const
 {
-    return m_element && m_element->hasEditablePoints() && m_clickCount < 2;
-}
-
-int CPanelEditor::hitTest(Point local) const
-{
-    if (!inPointMode())
-        return CElementEditor::hitTest(local);
-    if (pointAt(points(), local) >= 0)
-        return DragPoint;
-    // Only moving and rotating remain: the resize handles are not offered.
-    const int kind = CElementEditor::hitTest(local);
-    if (isResizeKind(kind))
-        return m_element->hitTest(local) ? DragMove : DragNone;
-    return kind;
-}
-
-bool CPanelEditor::mouseDown(const EditorPointerEvent& event)
-{
-    m_pointIndex = -1;
-    const bool handled = CElementEditor::mouseDown(event);
-    if (handled && m_dragKind == DragPoint)
-        m_pointIndex = pointAt(points(), m_element->pageToLocal(event.point));
-    return handled;
-}
-
-void CPanelEditor::applyDrag(CSElement* element, Size delta)
-{
-    if (m_dragKind != DragPoint || element != m_element) {
-        CElementEditor::applyDrag(element, delta);
-        return;
-    }
-    const std::vector<Point> current = points();
-    if (m_pointIndex < 0 || m_pointIndex >= int(current.size()))
-        return;
-    const Point old = current[size_t(m_pointIndex)];
-    Point moved{old.x + delta.width, old.y + delta.height};
-    if (element->canSnapToGrid())
-        moved = snapPoint(moved);
-    if (std::isfinite(moved.x) && std::isfinite(moved.y))
-        element->movePoint(moved, m_pointIndex);
-}
-
-void CPanelEditor::mouseUp(const EditorPointerEvent& event)
-{
-    CElementEditor::mouseUp(event);
-    if (m_ended || !m_element)
-        return;
-    if (m_clickCount > 0) {
-        m_releasedAfterClick = true;
-        m_host.invalidate(bounds());
-    }
-}
-
-bool CPanelEditor::showsResizeHandles() const
-{
-    return !inPointMode() && CElementEditor::showsResizeHandles();
-}
-
-void CPanelEditor::draw(const Rect& damaged)
-{
-    CElementEditor::draw(damaged);
-    if (m_ended || !m_element || !CurrentContext() || !inPointMode() || !rectsIntersect(bounds(), damaged))
-        return;
-    drawPointHandles(points(), m_element->isLocked());
+    return m_element && m_element->canSnapToGrid() ? snapPoint(point) : point;
 }

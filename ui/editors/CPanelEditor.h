@@ -1,29 +1,16 @@
 #pragma once
 
-#include "CElementEditor.h"
+#include "CPointEditor.h"
 
 // The editor of one panel. An irregular panel starts in point mode: its
-// corners have handles of their own and the resize handles are not offered;
+// corners have handles of their own (kept on the grid when the panel snaps);
 // a second click on it without moving switches to the resize handles.
-class CPanelEditor : public CElementEditor
+class CPanelEditor : public CPointEditor
 {
 public:
     CPanelEditor(CEditorHost& host, CSElement* panel);
 
-    int hitTest(Point local) const override;
-    bool mouseDown(const EditorPointerEvent& event) override;
-    void mouseUp(const EditorPointerEvent& event) override;
-    void draw(const Rect& damaged) override;
-    bool showsResizeHandles() const override;
-    void applyDrag(CSElement* element, Size delta) override;
-
-    // Point mode: editable points shown and dragged instead of resizing.
-    bool inPointMode() const;
-    int pointIndex() const { return m_pointIndex; }
-
 protected:
-    std::vector<Point> points() const;
-
-    int m_pointIndex = -1;
-    bool m_releasedAfterClick = false;
+    std::vector<Point> points() const override;
+    Point placePoint(Point point) const override;
 };
