@@ -1310,8 +1310,11 @@ void CSPageView::mousePressEvent(QMouseEvent* event)
     } else {
         selectOnly(hit);
     }
-    if (m_editor && !m_editor->hasEnded())
-        m_editor->mouseDown(press);
+    if (m_editor && !m_editor->hasEnded()) {
+        EditorPointerEvent selecting = press;
+        selecting.createdEditor = true;
+        m_editor->mouseDown(selecting);
+    }
     if (m_delegate)
         m_delegate->selectionDidChange();
     startDragSound();
