@@ -7,6 +7,7 @@
 #include "CSPage.h"
 #include "CSPageView.h"
 #include "CSSpeechElement.h"
+#include "CSTail.h"
 #include "PAImage.h"
 
 RecordingPageViewDelegate::RecordingPageViewDelegate(CSComic& comic, CSPageView& view) : m_comic(comic), m_view(view)
@@ -60,6 +61,9 @@ void RecordingPageViewDelegate::newBalloon(int kind)
     auto* bubble = new CSBubble(Rect(at.x - 40, at.y - 25, 80, 50), balloon);
     page()->addChild(bubble);
     balloon->addChild(bubble);
+    auto* tail = new CSTail(Point{at.x + 10, at.y + 60});
+    page()->addChild(tail);
+    balloon->addChild(tail);
     m_view.selectOnly(bubble);
 }
 
