@@ -1216,8 +1216,7 @@ void CSPageView::finishGesture(bool callEditor)
 
 void CSPageView::clearGuidesAndMarkers()
 {
-    if (m_guides.any() || std::any_of(m_edges.begin(), m_edges.end(), [](bool b) { return b; }))
-        invalidateAll();
+    invalidateGuideStrips();
     m_guides = Guides();
     m_edges = {};
 }
@@ -1226,7 +1225,6 @@ void CSPageView::updateGuidesAndMarkers()
 {
     if (!m_delegate)
         return;
-    const CSStylesheet* sheet = stylesheet();
     const std::vector<CSElement*> selected = selectedElements();
     std::vector<Rect> selectedBounds;
     std::vector<Rect> edgeBounds;
@@ -1254,11 +1252,36 @@ void CSPageView::updateGuidesAndMarkers()
     }
     const auto edges = PageViewGeometry::edgeFlags(edgeBounds, m_delegate->contentSize());
     if (!(guides == m_guides) || edges != m_edges) {
+        invalidateGuideStrips();
         m_guides = guides;
         m_edges = edges;
-        invalidateAll();
+        invalidateGuideStrips();
     }
-    (void)sheet;
+}
+
+// The strips the guides and the edge markers are drawn in, 2 units wide.
+void CSPageView::invalidateGuideStrips()
+{
+    const Rect box = m_map.viewBox;
+    const float half = 1.0f + 1.0f / m_zoom;
+    for (int i = 0; i < 6; ++i) {
+        if (!m_guides.raised[i])
+            continue;
+        const float c = m_guides.coordinate[i];
+        invalidate(i < 3 ? Rect(c - half, box.y(), 2 * half, box.height())
+                         : Rect(box.x(), c - half, box.width(), 2 * half));
+    }
+    if (!m_delegate)
+        return;
+    const Size content = m_delegate->contentSize();
+    if (m_edges[0])
+        invalidate(Rect(-half, -half, 2 * half, content.height + 2 * half));
+    if (m_edges[1])
+        invalidate(Rect(content.width - half, -half, 2 * half, content.height + 2 * half));
+    if (m_edges[2])
+        invalidate(Rect(-half, -half, content.width + 2 * half, 2 * half));
+    if (m_edges[3])
+        invalidate(Rect(-half, content.height - half, content.width + 2 * half, 2 * half));
 }
 
 void CSPageView::mousePressEvent(QMouseEvent* event)

@@ -174,6 +174,7 @@ private:
     void finishGesture(bool callEditor);
     void updateGuidesAndMarkers();
     void clearGuidesAndMarkers();
+    void invalidateGuideStrips();
     void duplicateSelection(const EditorPointerEvent& event);
     bool pressAddTail(Point point);
     void addTail(CSSpeechElement* balloon);
