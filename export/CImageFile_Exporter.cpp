@@ -1,6 +1,7 @@
 #include "CImageFile_Exporter.h"
 
 #include "CSComic.h"
+#include "EncodingPipeline.h"
 #include "GifWriter.h"
 #include "PAImage.h"
 #include "Resources.h"
@@ -128,38 +129,62 @@ CImageFile_Exporter::Outcome CImageFile_Exporter::createFolder()
     return errno == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
 }
 
+// Page N is encoded on the pipeline's worker while page N + 1 is drawn. A
+// page that fails to be written is found out once the next page is drawn;
+// the outcome is the same as one page at a time.
 CImageFile_Exporter::Outcome CImageFile_Exporter::writePages(const QString& extension)
 {
-    for (int page = m_firstPage; page <= m_lastPage; ++page) {
+    EncodingPipeline pipeline(m_encodeWhileDrawing ? EncodingPipeline::Mode::Worker : EncodingPipeline::Mode::Inline);
+    Outcome outcome = Outcome::Written;
+    for (int page = m_firstPage; page <= m_lastPage && outcome == Outcome::Written; ++page) {
         advanceProgress(page - m_firstPage + 1);
         if (isCancelled())
-            return Outcome::Cancelled;
-        if (const Outcome written = writePage(page, extension); written != Outcome::Written)
-            return written;
+            outcome = Outcome::Cancelled;
+        else
+            outcome = writePage(pipeline, page, extension);
     }
-    return Outcome::Written;
+    if (outcome == Outcome::Written) {
+        if (!pipeline.finish())
+            outcome = Outcome::FileNotWritten;
+    } else {
+        // An earlier page's failure is the one to report.
+        pipeline.cancel();
+        if (pipeline.hasFailed())
+            outcome = Outcome::FileNotWritten;
+    }
+    return outcome;
 }
 
-CImageFile_Exporter::Outcome CImageFile_Exporter::writePage(int pageNumber, const QString& extension)
+CImageFile_Exporter::Outcome CImageFile_Exporter::writePage(EncodingPipeline& pipeline, int pageNumber,
+                                                            const QString& extension)
 {
     const float dotsPerInch = float(m_choices.dotsPerInch);
     const RefPtr<PAImage> picture = renderPage(pageNumber - 1, dotsPerInch, !sameExtension(extension, "bmp"));
     if (!picture) {
+        if (!pipeline.finish())
+            return Outcome::FileNotWritten;
         m_failedPage = pageNumber;
         return Outcome::PageNotRendered;
     }
     const QString path = m_folder + QStringLiteral("/Page_%1.%2").arg(pageNumber).arg(extension);
     const int quality = 10 * std::clamp(m_choices.qualitySlider, kMinQualitySlider, kMaxQualitySlider);
-    const bool saved = sameExtension(extension, "gif")
-                           ? GifWriter::write(picture->toStraightImage(), path)
-                           : PAImage::ok(picture->saveToFile(path, dotsPerInch, quality));
-    if (!saved) {
-        m_failedPage = pageNumber;
-        m_failedPath = path;
-        return Outcome::FileNotWritten;
-    }
-    m_written << path;
-    return Outcome::Written;
+    const bool gif = sameExtension(extension, "gif");
+    // The worker sees the picture only (no other holder changes it) and the path.
+    const PAImage* pixels = picture.get();
+    EncodingPipeline::Job job;
+    job.encode = [pixels, path, gif, dotsPerInch, quality] {
+        return gif ? GifWriter::write(pixels->toStraightImage(), path)
+                   : PAImage::ok(pixels->saveToFile(path, dotsPerInch, quality));
+    };
+    job.finished = [this, picture, path, pageNumber](bool written) {
+        if (written) {
+            m_written << path;
+        } else if (m_failedPage == 0) {
+            m_failedPage = pageNumber;
+            m_failedPath = path;
+        }
+    };
+    return pipeline.submit(std::move(job)) ? Outcome::Written : Outcome::FileNotWritten;
 }
 
 // Each file this export wrote, then its folder if this export made it and it

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class EncodingPipeline;
+
 // Writes each page of a range as one picture file "Page_<n>.<extension>"
 // into a new folder: BMP (24 bits), JPEG, GIF, TIFF or PNG by the extension
 // of the chosen file, at a resolution recorded in the files that have a
@@ -54,6 +56,9 @@ public:
     int progressSteps() const override { return m_lastPage - m_firstPage + 1; }
 
     void setChoices(const Choices& choices) { m_choices = choices; }
+    // On (the default), each page is encoded on a worker while the next one
+    // is drawn; off, pages are drawn and written one at a time.
+    void setEncodeWhileDrawing(bool on) { m_encodeWhileDrawing = on; }
     const Choices& choices() const { return m_choices; }
 
     // The folder for a chosen file: its path without the extension.
@@ -75,7 +80,7 @@ private:
     void clampPageRange();
     Outcome createFolder();
     Outcome writePages(const QString& extension);
-    Outcome writePage(int pageNumber, const QString& extension);
+    Outcome writePage(EncodingPipeline& pipeline, int pageNumber, const QString& extension);
     void removeWhatWasWritten();
     bool finish(Outcome outcome);
 
@@ -88,4 +93,5 @@ private:
     QStringList m_written;
     int m_failedPage = 0;
     QString m_failedPath;
+    bool m_encodeWhileDrawing = true;
 };

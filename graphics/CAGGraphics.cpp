@@ -3,6 +3,7 @@
 #include "FiniteVertexFilter.h"
 #include "PAImage.h"
 #include "PathFlattener.h"
+#include "SeparablePictureSpans.h"
 
 #include <agg_alpha_mask_u8.h>
 #include <agg_conv_dash.h>
@@ -24,6 +25,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -173,9 +175,32 @@ bool nearZeroOrOne(double v)
 }
 
 // The filter for a picture-to-device matrix, which is snapped to whole
-// pixels when it is an axis-aligned unit scale.
-PictureFilter chooseFilter(agg::trans_affine& f)
+// pixels when it is an axis-aligned unit scale. With snapNearUnit, a
+// picture whose device size differs from its own by at most half a pixel
+// and a thousandth of its size (a picture prepared at the output's
+// resolution) is snapped too, flipped or not, so it is copied pixel for
+// pixel.
+PictureFilter chooseFilter(agg::trans_affine& f, int pictureWidth, int pictureHeight, bool snapNearUnit)
 {
+    const bool unit = nearZeroOrOne(f.sx) && nearZeroOrOne(f.sy);
+    if (snapNearUnit && !unit && f.shx == 0.0 && f.shy == 0.0) {
+        const auto nearUnit = [](double scale, int side) {
+            const double a = std::fabs(scale);
+            return std::fabs(a - 1.0) <= 1.0e-3 && std::fabs(a * side - side) <= 0.5;
+        };
+        if (nearUnit(f.sx, pictureWidth) && nearUnit(f.sy, pictureHeight)) {
+            // The device rectangle keeps its rounded top-left corner.
+            const auto snap = [](double& scale, double& offset, int side) {
+                const double low = std::min(offset, offset + scale * side);
+                const double start = std::floor(low + 0.5);
+                scale = scale < 0.0 ? -1.0 : 1.0;
+                offset = scale < 0.0 ? start + side : start;
+            };
+            snap(f.sx, f.tx, pictureWidth);
+            snap(f.sy, f.ty, pictureHeight);
+            return PictureFilter::Nearest;
+        }
+    }
     const double coefficients[4] = {f.sx, f.shy, f.shx, f.sy};
     if (std::all_of(std::begin(coefficients), std::end(coefficients), nearZeroOrOne)) {
         f.tx = std::floor(f.tx);
@@ -189,9 +214,12 @@ PictureFilter chooseFilter(agg::trans_affine& f)
 }
 
 // Builds the span generator for a picture under the picture-to-device matrix
-// and hands it to use(generator).
+// and hands it to use(generator). With separable, a picture without rotation
+// or shear is resampled in two one-dimensional passes for spans up to
+// spanLimit pixels long.
 template <class SourcePixfmt, class Use>
-void withPictureSpans(SourcePixfmt& source, const agg::trans_affine& pictureToDevice, PictureFilter filter, Use&& use)
+void withPictureSpans(SourcePixfmt& source, const agg::trans_affine& pictureToDevice, PictureFilter filter,
+                      bool separable, int spanLimit, Use&& use)
 {
     using Accessor = agg::image_accessor_clone<SourcePixfmt>;
     using Interpolator = agg::span_interpolator_linear<>;
@@ -211,6 +239,14 @@ void withPictureSpans(SourcePixfmt& source, const agg::trans_affine& pictureToDe
         return;
     }
     agg::image_filter_lut& lut = filter == PictureFilter::Lanczos ? lanczosFilter() : bicubicFilter();
+    if (separable && SeparablePictureSpans::isAxisAligned(deviceToPicture)) {
+        SeparablePictureSpans spans(source.row_ptr(0), int(source.width()), int(source.height()), source.stride(),
+                                    SourcePixfmt::pix_width, deviceToPicture, lut);
+        if (spans.fits(spanLimit)) {
+            use(spans);
+            return;
+        }
+    }
     if constexpr (kRgb) {
         agg::span_image_resample_rgb_affine<Accessor> spans(accessor, interpolator, lut);
         spans.scale_limit(200);
@@ -279,6 +315,15 @@ std::unique_ptr<CAGGraphics> CreateGraphicsContext(const GraphicsParams& params)
     return CAGGraphics::create(params);
 }
 
+namespace {
+std::atomic<bool> separablePicturesByDefault{true};
+} // namespace
+
+void CAGGraphics::setSeparablePicturesByDefault(bool on)
+{
+    separablePicturesByDefault = on;
+}
+
 std::unique_ptr<CAGGraphics> CAGGraphics::create(const GraphicsParams& params)
 {
     if (params.bitsPerPixel != 32)
@@ -306,6 +351,7 @@ CAGGraphics::CAGGraphics(int width, int height, Size deviceScale, int clearValue
     , m_clearValue(clearValue)
     , m_coverage(CoverageCache::budgetForSurface(width, height))
 {
+    m_separablePictures = separablePicturesByDefault;
     m_rasterizer.filling_rule(agg::fill_non_zero);
 }
 
@@ -985,7 +1031,7 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
     if (m_state.shadowOn) {
         agg::trans_affine f;
         if (place(shadowTransform(), f)) {
-            const PictureFilter filter = chooseFilter(f);
+            const PictureFilter filter = chooseFilter(f, pw, ph, m_separablePictures);
             shadowPass(
                 255, nullptr, [&](const agg::trans_affine&) { addPicture(f); },
                 [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry*) {
@@ -994,7 +1040,7 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
                                                        agg::gray8(255, agg::int8u(alpha)));
                         return;
                     }
-                    withPictureSpans(source, f, filter, [&](auto& spans) {
+                    withPictureSpans(source, f, filter, m_separablePictures, m_width, [&](auto& spans) {
                         ShadowAlphaSpans<std::remove_reference_t<decltype(spans)>> shadowSpans(
                             spans, unsigned(colorAlpha(m_state.shadow.color())));
                         agg::span_allocator<agg::gray8> allocator;
@@ -1008,12 +1054,13 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
     const Box box = drawBox();
     if (box.isEmpty() || !place(m_state.ctm, f))
         return;
-    const PictureFilter filter = chooseFilter(f);
+    const PictureFilter filter = chooseFilter(f, pw, ph, m_separablePictures);
     resetRasterizer(box);
     addPicture(f);
     agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
     MainPixfmtPre pixfmt(buffer);
     agg::renderer_base<MainPixfmtPre> renderer(pixfmt);
     renderer.clip_box(box.x1, box.y1, box.x2, box.y2);
-    withPictureSpans(source, f, filter, [&](auto& spans) { renderSpans(renderer, spans); });
+    withPictureSpans(source, f, filter, m_separablePictures, box.x2 - box.x1 + 1,
+                     [&](auto& spans) { renderSpans(renderer, spans); });
 }

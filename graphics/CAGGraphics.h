@@ -96,6 +96,14 @@ public:
     const CoverageCache& coverageCache() const { return m_coverage; }
     // The CTM's scale: the length of the image of (0.7071, 0.7071).
     double transformScale() const;
+    // Pictures without rotation or shear are resampled in two one-dimensional
+    // passes, and pictures within half a pixel of their own size are copied
+    // (on by default); off, every picture takes the general two-dimensional
+    // resampler. For comparing the two in tests and benchmarks.
+    void setSeparablePictures(bool on) { m_separablePictures = on; }
+    bool separablePictures() const { return m_separablePictures; }
+    // The setting new contexts start with (on).
+    static void setSeparablePicturesByDefault(bool on);
 
 private:
     struct State
@@ -189,6 +197,7 @@ private:
     agg::trans_affine m_maskCtm;
     Box m_maskBox;
     int m_clipRenders = 0;
+    bool m_separablePictures = true;
 
     Rasterizer m_rasterizer;
     agg::scanline_u8 m_scanline;

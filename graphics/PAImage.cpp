@@ -449,7 +449,11 @@ PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int 
             image.setDotsPerMeterY(dotsPerMeter);
         }
         const bool jpg = QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
-        if (writeImage(image, path, format, jpg ? jpegQuality : -1))
+        // PNG: the writer's quality 55 is zlib level 4, two to three times as
+        // fast as its default level 6 on a page, for files 5 to 10 % larger
+        // (level 3 is no faster and up to a fifth larger).
+        const int quality = jpg ? jpegQuality : format == "png" ? 55 : -1;
+        if (writeImage(image, path, format, quality))
             return Result::Ok;
     }
     return save(path);
@@ -463,6 +467,26 @@ PAImage::Result PAImage::save(const QString& path) const
     if (format.isEmpty())
         return Result::GenericFailure;
     return writeImage(encodableImage(format), path, format, -1) ? Result::Ok : Result::GenericFailure;
+}
+
+PAImage::Result PAImage::saveScratch(const QString& path) const
+{
+    if (!isLoaded())
+        return Result::GenericFailure;
+    const QByteArray format = encoderFormat(path);
+    if (format.isEmpty())
+        return Result::GenericFailure;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Result::GenericFailure;
+    QImageWriter writer(&file, format);
+    const bool written = writer.write(encodableImage(format)) && file.flush();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.remove();
+        return Result::GenericFailure;
+    }
+    return Result::Ok;
 }
 
 // ---------------------------------------------------------------------------

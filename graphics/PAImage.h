@@ -79,11 +79,15 @@ public:
 
     // --- Saving ---------------------------------------------------------
     // Encodes by the path's extension with the resolution in dots per inch;
-    // the quality (0-100) is passed for ".jpg" only. Written through a
+    // the quality (0-100) is passed for ".jpg" only. PNG files are compressed
+    // at a fast zlib level. Written through a
     // temporary file, so a failed save leaves an existing file as it was.
     Result saveToFile(const QString& path, float dotsPerInch, int jpegQuality) const;
     // The encoder's own defaults for the extension.
     Result save(const QString& path) const;
+    // The same, written straight into the file without a temporary file or a
+    // flush to disk: for scratch files. A failed write removes the file.
+    Result saveScratch(const QString& path) const;
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
 

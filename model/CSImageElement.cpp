@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 
 namespace {
 
@@ -123,6 +124,33 @@ bool isCornerHandle(int handle)
     return handle == 0 || handle == 2 || handle == 5 || handle == 7;
 }
 
+void drawOutput(const RefPtr<PAImage>& output, const Rect& target)
+{
+    CGraphicsInterface* context = CurrentContext();
+    if (!IsPrinting())
+        context->SetInterpolationMode(kHighQualityInterpolation);
+    context->DrawImage(*output, target);
+}
+
+// The elements that keep an output picture, the one drawn longest ago
+// first, and the bytes they keep together.
+struct KeptOutputPictures
+{
+    std::list<CSImageElement*> elements;
+    std::int64_t bytes = 0;
+};
+
+KeptOutputPictures& keptOutputPictures()
+{
+    static KeptOutputPictures kept;
+    return kept;
+}
+
+std::int64_t bytesOf(const PAImage* picture)
+{
+    return picture ? std::int64_t(picture->image().sizeInBytes()) : 0;
+}
+
 } // namespace
 
 CSImageElement::CSImageElement() = default;
@@ -143,7 +171,10 @@ CSImageElement::CSImageElement(const CSImageElement& other)
 {
 }
 
-CSImageElement::~CSImageElement() = default;
+CSImageElement::~CSImageElement()
+{
+    dropOutputPicture();
+}
 
 CSElement* CSImageElement::clone() const
 {
@@ -558,21 +589,63 @@ void CSImageElement::drawCachedPicture(const CSStylesheet* stylesheet, const Rec
 // than are printed.
 void CSImageElement::drawOutputPicture(const CSStylesheet* stylesheet, const Rect& target)
 {
-    resolveDisplayPicture();
-    if (!m_display || !m_display->isLoaded())
-        return;
+    // The same size and filter style of the same picture draw the kept
+    // output picture without decoding anything.
     const QSize size = outputPictureSize(stylesheet);
-    RefPtr<PAImage> input = m_display;
-    if (size != m_display->image().size())
-        input = stretchedPicture(*m_display, size);
-    const RefPtr<PAImage> output = input ? filteredPictureOf(*input, stylesheet) : RefPtr<PAImage>();
-    if (output) {
-        CGraphicsInterface* context = CurrentContext();
-        if (!IsPrinting())
-            context->SetInterpolationMode(kHighQualityInterpolation);
-        context->DrawImage(*output, target);
+    const FilterSettings settings = filterSettings(stylesheet);
+    if (!m_output || m_outputSource.get() != m_source.get() || m_outputSize != size
+        || !(m_outputSettings == settings)) {
+        dropOutputPicture();
+        resolveDisplayPicture();
+        if (!m_display || !m_display->isLoaded())
+            return;
+        // The picture rectangle may only now be known.
+        const QSize resolvedSize = outputPictureSize(stylesheet);
+        RefPtr<PAImage> input = m_display;
+        if (resolvedSize != m_display->image().size())
+            input = stretchedPicture(*m_display, resolvedSize);
+        RefPtr<PAImage> output = input ? filteredPictureOf(*input, stylesheet) : RefPtr<PAImage>();
+        const bool placeholder = m_display.get() != m_source.get();
+        unloadDisplayPicture();
+        if (!output)
+            return;
+        ++m_outputRuns;
+        if (placeholder || resolvedSize != size || bytesOf(output.get()) > kOutputPictureBudget) {
+            drawOutput(output, target);
+            return;
+        }
+        keepOutputPicture(output, size, settings);
+    } else {
+        KeptOutputPictures& kept = keptOutputPictures();
+        const auto self = std::find(kept.elements.begin(), kept.elements.end(), this);
+        kept.elements.splice(kept.elements.end(), kept.elements, self);
     }
-    unloadDisplayPicture();
+    drawOutput(m_output, target);
+}
+
+void CSImageElement::keepOutputPicture(RefPtr<PAImage> output, const QSize& size, const FilterSettings& settings)
+{
+    KeptOutputPictures& kept = keptOutputPictures();
+    const std::int64_t bytes = bytesOf(output.get());
+    while (!kept.elements.empty() && kept.bytes + bytes > kOutputPictureBudget)
+        kept.elements.front()->dropOutputPicture();
+    m_output = output;
+    m_outputSource = m_source;
+    m_outputSize = size;
+    m_outputSettings = settings;
+    kept.elements.push_back(this);
+    kept.bytes += bytes;
+}
+
+void CSImageElement::dropOutputPicture()
+{
+    if (!m_output)
+        return;
+    KeptOutputPictures& kept = keptOutputPictures();
+    kept.elements.remove(this);
+    kept.bytes -= bytesOf(m_output.get());
+    m_output = RefPtr<PAImage>();
+    m_outputSource = RefPtr<PAImage>();
 }
 
 void CSImageElement::draw(const CSStylesheet* stylesheet, bool highResolution, float scale)

@@ -120,6 +120,14 @@ public:
     const Rect& workingRect() const { return m_workingRect; }
     // How many times the filtered picture was built; repaints must not add to it.
     int filterRunCount() const { return m_filterRuns; }
+    // The picture output last drew (reduced to the output's resolution and
+    // filtered), kept for the next output at the same size and filter style;
+    // null when none is kept. How often one was made.
+    const PAImage* outputPicture() const { return m_output.get(); }
+    int outputRunCount() const { return m_outputRuns; }
+    // Output pictures of all elements together stay within this many bytes:
+    // the one used longest ago is dropped first.
+    static constexpr std::int64_t kOutputPictureBudget = 256LL * 1024 * 1024;
 
     // Whether the element's filter style changes the picture at all.
     bool needsFiltering(const CSStylesheet* stylesheet) const;
@@ -204,5 +212,13 @@ private:
     RefPtr<PAImage> m_display;
     FilterSettings m_filteredWith;
     int m_filterRuns = 0;
+    // The output picture and what it was made from.
+    RefPtr<PAImage> m_output;
+    RefPtr<PAImage> m_outputSource;
+    QSize m_outputSize;
+    FilterSettings m_outputSettings;
+    int m_outputRuns = 0;
+    void keepOutputPicture(RefPtr<PAImage> output, const QSize& size, const FilterSettings& settings);
+    void dropOutputPicture();
     FilterObserver m_filterObserver{this};
 };

@@ -197,8 +197,9 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
         return fail(QStringLiteral("the document holds no readable comic data"));
     }
     addPicturesFromFolder(*comic, fresh + u'/' + QLatin1String(kImagesFolder), true);
-    readThumbnails(*comic, fresh + u'/' + QLatin1String(kThumbnailsFolder));
+    ThumbnailFiles thumbnails = readThumbnails(*comic, fresh + u'/' + QLatin1String(kThumbnailsFolder));
     replaceWorkingFolder(fresh);
+    m_thumbnailFiles = std::move(thumbnails);
     setComic(comic);
     m_modified = false;
     m_filePath = path;
@@ -215,10 +216,11 @@ void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folde
     comic.attachPictures();
 }
 
-void DocumentPackage::readThumbnails(CSComic& comic, const QString& folder) const
+DocumentPackage::ThumbnailFiles DocumentPackage::readThumbnails(CSComic& comic, const QString& folder) const
 {
+    ThumbnailFiles files;
     if (!QFileInfo(folder).isDir())
-        return;
+        return files;
     for (int index = 0; index < comic.pageCount(); ++index) {
         const QString path = folder + u'/' + thumbnailName(index + 1);
         if (!QFileInfo(path).isFile())
@@ -229,7 +231,9 @@ void DocumentPackage::readThumbnails(CSComic& comic, const QString& folder) cons
         // Stored bottom row first.
         thumbnail->flipVertically();
         comic.pageAt(index)->setThumbnail(thumbnail.get());
+        files[thumbnailName(index + 1)] = thumbnail;
     }
+    return files;
 }
 
 void DocumentPackage::replaceWorkingFolder(const QString& folder)
@@ -316,8 +320,17 @@ bool DocumentPackage::storeThumbnails()
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("the thumbnail folder cannot be made"));
     QSet<QString> written;
+    ThumbnailFiles files;
     for (int index = 0; index < m_comic->pageCount(); ++index) {
         PAImage* thumbnail = m_comic->pageAt(index)->thumbnail();
+        const QString name = thumbnailName(index + 1);
+        const auto stored = m_thumbnailFiles.find(name);
+        if (thumbnail && stored != m_thumbnailFiles.end() && stored->second.get() == thumbnail
+            && QFileInfo(folder + u'/' + name).isFile()) {
+            written.insert(name);
+            files[name] = thumbnail;
+            continue;
+        }
         if (!thumbnail || !PAImage::ok(thumbnail->reload()) || !thumbnail->isLoaded())
             continue;
         // The page keeps its own rows as they are; the file gets a flipped copy.
@@ -325,10 +338,12 @@ bool DocumentPackage::storeThumbnails()
         if (!flipped)
             continue;
         flipped->flipVertically();
-        const QString name = thumbnailName(index + 1);
-        if (PAImage::ok(flipped->save(folder + u'/' + name)))
+        if (PAImage::ok(flipped->saveScratch(folder + u'/' + name))) {
             written.insert(name);
+            files[name] = thumbnail;
+        }
     }
+    m_thumbnailFiles = std::move(files);
     static const QRegularExpression pattern(kThumbnailPattern);
     for (const QString& name : plainFiles(folder)) {
         if (pattern.match(name).hasMatch() && !written.contains(name))

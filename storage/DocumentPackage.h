@@ -3,8 +3,12 @@
 #include "CUndoManager.h"
 #include "TarArchive.h"
 
+#include "CRefCountObject.h"
+
 #include <QSet>
 #include <QString>
+
+#include <map>
 
 class CSComic;
 class PAImage;
@@ -25,7 +29,9 @@ class TemporaryRoot;
 //
 // Saving never harms the file that was there: the archive goes to
 // "<file>.comictmp", is flushed to disk and renamed over the file in one
-// step. Opening unpacks into a fresh working folder and takes it only when
+// step, and the folder is flushed after it. Files in the working folder are
+// scratch and are not flushed one by one; a page whose thumbnail has not
+// changed since it was read or written keeps its file as it is. Opening unpacks into a fresh working folder and takes it only when
 // the comic reads, so a failed open leaves the open document as it was.
 class DocumentPackage
 {
@@ -107,7 +113,9 @@ private:
     QSet<QString> unusedPictureFiles() const;
     bool storeThumbnails();
     bool writeDocumentFile(const QString& path, const QSet<QString>& leaveOut);
-    void readThumbnails(CSComic& comic, const QString& folder) const;
+    // Which thumbnail the working folder's file of each name holds.
+    using ThumbnailFiles = std::map<QString, RefPtr<PAImage>>;
+    ThumbnailFiles readThumbnails(CSComic& comic, const QString& folder) const;
     void replaceWorkingFolder(const QString& folder);
 
     TemporaryRoot& m_root;
@@ -119,4 +127,6 @@ private:
     bool m_modified = false;
     QString m_filePath;
     QString m_lastError;
+    // A page whose thumbnail is the one its file already holds keeps the file.
+    ThumbnailFiles m_thumbnailFiles;
 };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -96,6 +97,24 @@ void BM_EncodePageAt300Dpi(benchmark::State& state, const char* extension)
     state.SetLabel(QString::number(QFileInfo(path).size() / 1024).toStdString() + " KiB");
 }
 BENCHMARK_CAPTURE(BM_EncodePageAt300Dpi, png, "png")->Unit(benchmark::kMillisecond);
+
+// The same page as PNG at the writer's default zlib level (6), what pages
+// were written with before: for the time and size beside the level used.
+void BM_EncodePageAt300DpiPngDefaultLevel(benchmark::State& state)
+{
+    auto comic = makeComic();
+    PageRenderer renderer(*comic);
+    const RefPtr<PAImage> picture = renderer.renderPage(1, 300, true);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Page_2.png"));
+    for (auto _ : state) {
+        QImageWriter writer(path, "png");
+        if (!writer.write(picture->toStraightImage()))
+            state.SkipWithError("the page could not be saved");
+    }
+    state.SetLabel(QString::number(QFileInfo(path).size() / 1024).toStdString() + " KiB");
+}
+BENCHMARK(BM_EncodePageAt300DpiPngDefaultLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodePageAt300Dpi, jpg, "jpg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodePageAt300Dpi, bmp, "bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EncodePageAt300Dpi, tif, "tif")->Unit(benchmark::kMillisecond);

@@ -3,11 +3,13 @@
 
 #include "CImageFile_Exporter.h"
 #include "CSComic.h"
+#include "CSPage.h"
 #include "ExportProgress.h"
 #include "PAImage.h"
 #include "PageRenderer.h"
 
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +22,8 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
+#include <thread>
 
 namespace {
 
@@ -192,6 +196,54 @@ TEST_F(ImageFileExport, EveryTypeIsWrittenWithItsDepthAndResolution)
         }
         QDir(folder()).removeRecursively();
     }
+}
+
+// Pages encoded on the worker while the next page is drawn are the files
+// written one page at a time, byte for byte.
+TEST_F(ImageFileExport, PagesEncodedWhileTheNextIsDrawnEqualThoseWrittenOneAtATime)
+{
+    for (const char* extension : {"bmp", "png", "tif"}) {
+        SCOPED_TRACE(extension);
+        QList<QByteArray> files[2];
+        for (const bool whileDrawing : {false, true}) {
+            exporter.setEncodeWhileDrawing(whileDrawing);
+            ASSERT_TRUE(exportAs(QString::fromLatin1(extension), at150()));
+            for (const QString& name : filesInFolder())
+                files[whileDrawing] << readFile(folder() + u'/' + name);
+            QDir(folder()).removeRecursively();
+        }
+        ASSERT_EQ(files[0].size(), 3);
+        EXPECT_TRUE(files[0] == files[1]);
+    }
+}
+
+namespace {
+
+// An element that notes the thread of every drawing call it gets.
+class ThreadNotingElement : public CSElement
+{
+public:
+    explicit ThreadNotingElement(std::set<std::thread::id>* threads) : CSElement(Rect(5, 5, 10, 10)), m_threads(threads) {}
+    void draw(const CSStylesheet* stylesheet, bool highResolution, float scale) override
+    {
+        m_threads->insert(std::this_thread::get_id());
+        CSElement::draw(stylesheet, highResolution, scale);
+    }
+
+private:
+    std::set<std::thread::id>* m_threads;
+};
+
+} // namespace
+
+TEST_F(ImageFileExport, PagesAreDrawnOnTheExportingThreadOnly)
+{
+    std::set<std::thread::id> threads;
+    for (int page = 0; page < comic->pageCount(); ++page)
+        comic->pageAt(page)->addChild(new ThreadNotingElement(&threads));
+    ASSERT_TRUE(exportAs(QStringLiteral("png"), pages(1, 3)));
+    EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(filesInFolder().size(), 3);
 }
 
 TEST_F(ImageFileExport, BitmapsAreTwentyFourBitsWithTheResolutionInTheHeader)

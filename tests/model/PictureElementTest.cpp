@@ -693,6 +693,45 @@ TEST(PictureAttaching, AnAttachedPictureIsDrawnForOutput)
     EXPECT_LT(qGreen(red), 80);
 }
 
+// Output reduces and filters a picture once per resolution and filter
+// style; drawing the page again (a second copy, a preview) reuses it.
+TEST_F(CacheFixture, OutputPicturesAreMadeOncePerResolutionAndFilter)
+{
+    const auto drawForOutput = [&](int dpi) {
+        sheet->setOutputDPI(dpi);
+        const float scale = float(dpi) / 72.0f;
+        auto context = makeContext(int(120 * scale), int(100 * scale));
+        PushCurrentContext(context.get());
+        context->ScaleTransform(scale, scale);
+        image.draw(sheet.get(), true, scale);
+        PopCurrentContext();
+        return context;
+    };
+    image.setBoolAttribute(true, QStringLiteral("Invert"));
+    const auto first = drawForOutput(36);
+    ASSERT_EQ(image.outputRunCount(), 1);
+    ASSERT_NE(image.outputPicture(), nullptr);
+    EXPECT_EQ(image.outputPicture()->image().size(), QSize(40, 30));
+    const auto again = drawForOutput(36);
+    EXPECT_EQ(image.outputRunCount(), 1);
+    EXPECT_EQ(again->copyImage(), first->copyImage());
+
+    drawForOutput(18);
+    EXPECT_EQ(image.outputRunCount(), 2);
+    image.removeAttribute(QStringLiteral("Invert"));
+    drawForOutput(18);
+    EXPECT_EQ(image.outputRunCount(), 3);
+    image.setFrame(Rect(30, 20, 80, 60));  // moved, same size
+    drawForOutput(18);
+    EXPECT_EQ(image.outputRunCount(), 3);
+    image.setPicture(memoryPicture(80, 60).get());
+    drawForOutput(18);
+    EXPECT_EQ(image.outputRunCount(), 4);
+    // Screen drawing keeps its own cache.
+    draw();
+    EXPECT_EQ(image.outputRunCount(), 4);
+}
+
 struct FileFixture : ::testing::Test
 {
     QString folder = TestEnvironment::makeTempFolder(QStringLiteral("pictures"));

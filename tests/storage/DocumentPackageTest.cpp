@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 namespace {
@@ -178,6 +180,56 @@ TEST_F(DocumentPackageTest, AThumbnailThatIsGoneIsRemovedFromThePackage)
     document->comic()->pageAt(1)->setThumbnail(twoToneThumbnail().get());
     ASSERT_TRUE(document->saveDocument(path));
     EXPECT_EQ(filesIn(unpacked(path) + QStringLiteral("/Thumbnails")), QStringList{QStringLiteral("Page_2.tif")});
+}
+
+// A resave keeps the file of every thumbnail that has not changed (not even
+// rewritten with the same bytes); a page with a new thumbnail, or a page
+// that moved to another number, gets its file written.
+TEST_F(DocumentPackageTest, UnchangedThumbnailsKeepTheirFilesAndChangedOnesAreWritten)
+{
+    auto document = makeDocument();
+    document->comic()->pageAt(1)->setThumbnail(twoToneThumbnail().get());
+    const QString path = place + QStringLiteral("/Comic.comicdoc");
+    ASSERT_TRUE(document->saveDocument(path));
+
+    DocumentPackage reopened(*root);
+    ASSERT_TRUE(reopened.openDocument(path)) << reopened.lastError().toStdString();
+    const QString thumbnails = reopened.workingFolder() + QStringLiteral("/Thumbnails/");
+    const auto identity = [&](const char* name) {
+        struct stat status {};
+        EXPECT_EQ(::stat(QFile::encodeName(thumbnails + QLatin1String(name)).constData(), &status), 0);
+        return std::make_pair(status.st_ino, status.st_mtim.tv_sec * 1000000000LL + status.st_mtim.tv_nsec);
+    };
+    // A stored thumbnail file whose bytes no encoder would write: a rewrite shows.
+    const QByteArray page1 = readFile(thumbnails + QStringLiteral("Page_1.tif")) + QByteArray("kept as it was");
+    writeFile(thumbnails + QStringLiteral("Page_1.tif"), page1);
+    const auto page1Before = identity("Page_1.tif");
+    const QByteArray page2Before = readFile(thumbnails + QStringLiteral("Page_2.tif"));
+
+    ASSERT_TRUE(reopened.saveDocument(path));
+    EXPECT_EQ(identity("Page_1.tif"), page1Before);
+    EXPECT_EQ(readFile(unpacked(path) + QStringLiteral("/Thumbnails/Page_1.tif")), page1);
+    EXPECT_EQ(readFile(unpacked(path) + QStringLiteral("/Thumbnails/Page_2.tif")), page2Before);
+
+    // Page 2 gets a new thumbnail: only its file changes.
+    QImage green(8, 10, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    reopened.comic()->pageAt(1)->setThumbnail(RefPtr<PAImage>(new PAImage(green)).get());
+    ASSERT_TRUE(reopened.saveDocument(path));
+    EXPECT_EQ(identity("Page_1.tif"), page1Before);
+    const QString contents = unpacked(path);
+    EXPECT_EQ(readFile(contents + QStringLiteral("/Thumbnails/Page_1.tif")), page1);
+    EXPECT_EQ(QImage(contents + QStringLiteral("/Thumbnails/Page_2.tif")).pixel(2, 2), qRgb(0, 255, 0));
+
+    // The thumbnails swap pages (as when pages move): both files are written
+    // under their new numbers.
+    const RefPtr<PAImage> first = reopened.comic()->pageAt(0)->thumbnail();
+    reopened.comic()->pageAt(0)->setThumbnail(reopened.comic()->pageAt(1)->thumbnail());
+    reopened.comic()->pageAt(1)->setThumbnail(first.get());
+    ASSERT_TRUE(reopened.saveDocument(path));
+    const QString swapped = unpacked(path);
+    EXPECT_EQ(QImage(swapped + QStringLiteral("/Thumbnails/Page_1.tif")).pixel(2, 2), qRgb(0, 255, 0));
+    EXPECT_TRUE(topIsRed(PAImage(QImage(swapped + QStringLiteral("/Thumbnails/Page_2.tif")).mirrored())));
 }
 
 // A picture whose source is its own stored file, spelled another way, must
