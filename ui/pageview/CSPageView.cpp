@@ -502,8 +502,12 @@ void CSPageView::paintArea(const QRect& viewRect, qreal ratio)
     context.SetClip(nullptr);
     const Rect device(float(std::floor(viewRect.x() * ratio)), float(std::floor(viewRect.y() * ratio)),
                       float(std::ceil(viewRect.width() * ratio)), float(std::ceil(viewRect.height() * ratio)));
+    // Nothing outside the damaged rectangle is written, so nothing there
+    // need be resampled or blurred.
+    context.setDeviceClip(QRect(int(device.x()), int(device.y()), int(device.width()), int(device.height())));
     context.FillRectangle(kSurround, device);
     if (!m_page || !m_delegate) {
+        context.clearDeviceClip();
         context.Restore(token);
         return;
     }
@@ -547,6 +551,7 @@ void CSPageView::paintArea(const QRect& viewRect, qreal ratio)
     if (m_editor && !m_editor->hasEnded())
         m_editor->draw(area);
     drawGuidesAndMarkers(area);
+    context.clearDeviceClip();
     context.Restore(token);
 }
 
