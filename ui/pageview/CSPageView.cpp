@@ -1114,10 +1114,6 @@ void CSPageView::rebuildHoverRecords() const
     m_hoverStale = false;
     std::vector<HoverRecord> previous;
     previous.swap(m_hoverRecords);
-    std::vector<Rect> changed;
-    for (const HoverRecord& record : previous)
-        if (record.hovered)
-            changed.push_back(record.bounds);
     if (m_page) {
         for (CSElement* child : m_page->children()) {
             const bool balloon = child->elementKind() == CSElementKind::Balloon;
@@ -1127,16 +1123,27 @@ void CSPageView::rebuildHoverRecords() const
             if (!finiteRect(bounds))
                 continue;
             const Rect area = grow(bounds, kHoverMargin);
-            const bool hovered = rectContainsPoint(area, m_mousePoint);
-            m_hoverRecords.push_back({child, area, hovered});
-            if (hovered)
-                changed.push_back(area);
+            m_hoverRecords.push_back({child, area, rectContainsPoint(area, m_mousePoint)});
         }
     }
-    // Indicators that come or go with the rebuild are repainted.
+    // Indicators that come, go or move with the rebuild are repainted.
     auto* self = const_cast<CSPageView*>(this);
-    for (const Rect& area : changed)
-        self->invalidate(grow(area, 20.0f / m_zoom));
+    auto repaint = [&](const HoverRecord& r) { self->invalidate(grow(r.bounds, 20.0f / m_zoom)); };
+    for (const HoverRecord& old : previous) {
+        const auto now = std::find_if(m_hoverRecords.begin(), m_hoverRecords.end(),
+                                      [&](const HoverRecord& r) { return r.element == old.element; });
+        const bool same = now != m_hoverRecords.end() && now->hovered == old.hovered && now->bounds == old.bounds;
+        if (old.hovered && !same)
+            repaint(old);
+    }
+    for (const HoverRecord& record : m_hoverRecords) {
+        const auto before = std::find_if(previous.begin(), previous.end(),
+                                         [&](const HoverRecord& r) { return r.element == record.element; });
+        const bool same =
+            before != previous.end() && before->hovered == record.hovered && before->bounds == record.bounds;
+        if (record.hovered && !same)
+            repaint(record);
+    }
 }
 
 void CSPageView::updateHover(Point point)
