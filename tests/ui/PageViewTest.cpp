@@ -14,6 +14,7 @@
 #include "CUndoManager.h"
 #include "DragForms.h"
 #include "PAImage.h"
+#include "PageTemplates.h"
 #include "Preferences.h"
 #include "Resources.h"
 #include "RecordingPageViewDelegate.h"
@@ -757,6 +758,41 @@ TEST_F(PageViewJourney, TheFirstPageIsNeverNumberedAndLaterPagesAre)
     };
     EXPECT_GT(inkIn(second, 2), 0);
     EXPECT_EQ(inkIn(page, 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PageViewDrops, ADragThatLeavesPutsTheSelectionBack)
+{
+    view->selectOnly(caption);
+    QMimeData item;
+    item.setData(QString::fromLatin1(DragForms::kElementForm), DragForms::encodePaletteItem(1));
+    QDragEnterEvent enter(at(Point{500, 650}), Qt::CopyAction, &item, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view->selectedElements().empty());
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(port(), &leave);
+    EXPECT_EQ(view->singleSelection(), caption);
+}
+
+TEST_F(PageViewDrops, ATemplateFillsAnEmptyPageAndAddsAPageOtherwise)
+{
+    RefPtr<NSDictionary> pageTemplate(PageTemplates::templateFromPage(*page));
+    QMimeData data;
+    data.setData(QString::fromLatin1(DragForms::kPageTemplateForm), DragForms::encodePageTemplate(*pageTemplate));
+    drop(&data, at(Point{300, 300}));
+    EXPECT_EQ(delegate->count(QStringLiteral("addPageFromTemplate")), 1);
+    auto* empty = new CSPage(comic->contentSize());
+    comic->addPage(empty);
+    delegate->currentPage = 1;
+    view->setPage(empty);
+    drop(&data, at(Point{300, 300}));
+    EXPECT_EQ(empty->panels().size(), page->panels().size());
+    EXPECT_EQ(delegate->count(QStringLiteral("pageDidChangeContent")), 1);
+    EXPECT_EQ(delegate->count(QStringLiteral("closeTray")), 2);
 }
 
 } // namespace
