@@ -796,3 +796,22 @@ TEST_F(PageViewDrops, ATemplateFillsAnEmptyPageAndAddsAPageOtherwise)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PageViewJourney, APictureIsDrawnFastWhileResizedAndProperlyAfter)
+{
+    // Work inside the panel, where the picture is selectable.
+    QTest::mouseDClick(port(), Qt::LeftButton, Qt::NoModifier, at(centreOf(picture)));
+    ASSERT_EQ(view->singleSelection(), picture);
+    const Rect frame = picture->frame();
+    const QPoint corner = at(Point{frame.maxX(), frame.maxY()});
+    dragFrom(corner, corner + QPoint(-20, -15), 3, Qt::NoModifier, false);
+    EXPECT_TRUE(CSImageElement::isFastDrawing());
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(view.get(), &out);
+    EXPECT_FALSE(CSImageElement::isFastDrawing());
+    EXPECT_NE(picture->frame(), frame);
+}
+
+} // namespace

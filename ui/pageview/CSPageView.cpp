@@ -1201,7 +1201,7 @@ void CSPageView::stopDragSound()
 // group closes, the flags clear.
 void CSPageView::finishGesture(bool callEditor)
 {
-    if (!m_buttonDown && !m_gesture.isRunning() && !m_loopPlaying)
+    if (!m_buttonDown && !m_gesture.isRunning() && !m_loopPlaying && !m_fastDrawing)
         return;
     const bool wasDragging = m_dragging;
     m_dragging = false;
@@ -1222,6 +1222,12 @@ void CSPageView::finishGesture(bool callEditor)
     }
     m_gesture.finish();
     m_duplicated = false;
+    if (m_fastDrawing) {
+        m_fastDrawing = false;
+        CSImageElement::setFastDrawing(false);
+        for (CSElement* element : selectedElements())
+            invalidate(paintAreaOf(element));
+    }
     if (wasDragging)
         clearGuidesAndMarkers();
 }
@@ -1428,6 +1434,15 @@ void CSPageView::mouseMoveEvent(QMouseEvent* event)
     }
     if (m_editor->changesDocument())
         m_gesture.willChange();
+    // A picture being resized or turned is drawn from what it has until
+    // the release.
+    if (!m_fastDrawing && (isResizeKind(m_editor->dragKind()) || m_editor->dragKind() == DragRotate)) {
+        for (CSElement* element : m_editor->editedElements())
+            if (element->elementKind() == CSElementKind::Image)
+                m_fastDrawing = true;
+        if (m_fastDrawing)
+            CSImageElement::setFastDrawing(true);
+    }
     m_editor->mouseDragged(move);
     updateGuidesAndMarkers();
 }

@@ -214,6 +214,7 @@ private:
     bool m_duplicated = false;
     GestureUndo m_gesture;
     bool m_loopPlaying = false;
+    bool m_fastDrawing = false;
     mutable std::vector<HoverRecord> m_hoverRecords;
     mutable bool m_hoverStale = true;
     Point m_mousePoint{-1e9f, -1e9f};
