@@ -456,6 +456,8 @@ void CSPageView::ensureContext(qreal ratio)
     params.deviceScaleX = params.deviceScaleY = float(ratio);
     params.clearValue = 256;
     m_context = CAGGraphics::create(params);
+    if (m_context)
+        m_context->setForScreen(true);
 }
 
 void CSPageView::paintEvent(QPaintEvent* event)
