@@ -570,6 +570,33 @@ CAGGraphics::Box CAGGraphics::drawBox() const
     return m_state.clip ? m_maskBox : surfaceBox();
 }
 
+CAGGraphics::Box CAGGraphics::limited(const Box& box) const
+{
+    if (!m_hasDeviceClip)
+        return box;
+    return Box{std::max(box.x1, m_deviceClip.x1), std::max(box.y1, m_deviceClip.y1), std::min(box.x2, m_deviceClip.x2),
+               std::min(box.y2, m_deviceClip.y2)};
+}
+
+CAGGraphics::Box CAGGraphics::limitedRows(const Box& box) const
+{
+    if (!m_hasDeviceClip)
+        return box;
+    return Box{box.x1, std::max(box.y1, m_deviceClip.y1), box.x2, std::min(box.y2, m_deviceClip.y2)};
+}
+
+void CAGGraphics::setDeviceClip(const QRect& rect)
+{
+    m_hasDeviceClip = true;
+    m_deviceClip = rect.isEmpty() ? Box() : Box{rect.left(), rect.top(), rect.right(), rect.bottom()};
+}
+
+void CAGGraphics::clearDeviceClip()
+{
+    m_hasDeviceClip = false;
+    m_deviceClip = Box();
+}
+
 void CAGGraphics::resetRasterizer(const Box& box)
 {
     m_rasterizer.reset();
@@ -687,7 +714,7 @@ void CAGGraphics::renderSolid(CoverageCache::Entry* stored, PackedColor color, b
     MainPixfmt pixfmt(buffer);
     agg::renderer_base<MainPixfmt> renderer(pixfmt);
     const bool clipped = throughClip && m_state.clip;
-    const Box box = clipped ? m_maskBox : surfaceBox();
+    const Box box = limited(clipped ? m_maskBox : surfaceBox());
     if (box.isEmpty())
         return;
     renderer.clip_box(box.x1, box.y1, box.x2, box.y2);
@@ -787,8 +814,9 @@ void CAGGraphics::compositeShadow(const Box& box)
         m_blur.blur(m_blurBuffer.data(), bufferWidth, bufferHeight, radius);
 
     const int originX = box.x1 - m, originY = box.y1 - m;
-    const int x1 = std::max(0, originX), y1 = std::max(0, originY);
-    const int x2 = std::min(m_width - 1, box.x2 + m), y2 = std::min(m_height - 1, box.y2 + m);
+    const Box write = limited(Box{std::max(0, originX), std::max(0, originY), std::min(m_width - 1, box.x2 + m),
+                                  std::min(m_height - 1, box.y2 + m)});
+    const int x1 = write.x1, y1 = write.y1, x2 = write.x2, y2 = write.y2;
     const unsigned red = colorRed(shadow.color()), green = colorGreen(shadow.color()), blue = colorBlue(shadow.color());
     const bool clipped = m_state.clip != nullptr;
     for (int y = y1; y <= y2; ++y) {
@@ -831,10 +859,18 @@ bool CAGGraphics::fillPixelAlignedRectangle(PackedColor color, const Rect& rect)
     // Clamped while still a double: an edge far off the surface (a page
     // scaled absurdly) does not fit an int.
     const auto pixelEdge = [](double edge, int limit) { return int(std::clamp(std::round(edge), 0.0, double(limit))); };
-    const int left = pixelEdge(std::min(x1, x2), m_width);
-    const int right = pixelEdge(std::max(x1, x2), m_width);
-    const int top = pixelEdge(std::min(y1, y2), m_height);
-    const int bottom = pixelEdge(std::max(y1, y2), m_height);
+    int left = pixelEdge(std::min(x1, x2), m_width);
+    int right = pixelEdge(std::max(x1, x2), m_width);
+    int top = pixelEdge(std::min(y1, y2), m_height);
+    int bottom = pixelEdge(std::max(y1, y2), m_height);
+    if (m_hasDeviceClip) {
+        left = std::max(left, m_deviceClip.x1);
+        right = std::min(right, m_deviceClip.x2 + 1);
+        top = std::max(top, m_deviceClip.y1);
+        bottom = std::min(bottom, m_deviceClip.y2 + 1);
+        if (left >= right)
+            return true;
+    }
     const std::uint32_t pixel = color;  // opaque: premultiplied and straight agree
     for (int y = top; y < bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride()));
@@ -921,7 +957,7 @@ void CAGGraphics::FillPathGradient(const LinearGradientBrush& brush, const CAGGr
     double bx1, by1, bx2, by2;
     if (!path.boundsDouble(bx1, by1, bx2, by2))
         return;
-    const Box box = drawBox();
+    const Box box = limited(drawBox());
     if (box.isEmpty())
         return;
     const double cx = (bx1 + bx2) / 2.0, cy = (by1 + by2) / 2.0;
@@ -965,7 +1001,7 @@ void CAGGraphics::FillPathGradient(const LinearGradientBrush& brush, const CAGGr
     const LinearGradientSpans::Table colors = gradientTable(brush.startColor(), brush.endColor());
     LinearGradientSpans spans(gradient, colors);
 
-    resetRasterizer(box);
+    resetRasterizer(limitedRows(drawBox()));
     addFill(path, m_state.ctm);
     agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
     MainPixfmt pixfmt(buffer);
@@ -1051,16 +1087,21 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
     }
 
     agg::trans_affine f;
-    const Box box = drawBox();
+    // The resampler is chosen by the span length the whole drawing allows,
+    // so a device clip cannot change the pixels it keeps.
+    const Box whole = drawBox();
+    const Box box = limited(whole);
     if (box.isEmpty() || !place(m_state.ctm, f))
         return;
     const PictureFilter filter = chooseFilter(f, pw, ph, m_separablePictures);
-    resetRasterizer(box);
+    // Spans are interpolated from where they start, so they keep their
+    // columns and only lose the rows outside the device clip.
+    resetRasterizer(limitedRows(whole));
     addPicture(f);
     agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
     MainPixfmtPre pixfmt(buffer);
     agg::renderer_base<MainPixfmtPre> renderer(pixfmt);
     renderer.clip_box(box.x1, box.y1, box.x2, box.y2);
-    withPictureSpans(source, f, filter, m_separablePictures, box.x2 - box.x1 + 1,
+    withPictureSpans(source, f, filter, m_separablePictures, whole.x2 - whole.x1 + 1,
                      [&](auto& spans) { renderSpans(renderer, spans); });
 }

@@ -11,6 +11,8 @@
 #include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
+#include <QRect>
+
 #include <memory>
 #include <vector>
 
@@ -79,6 +81,15 @@ public:
     void SetShadow(const CShadow& shadow) override;
     void SetClip(const CAGGraphicsPath* path) override;
 
+    // A rectangle of device pixels outside which nothing is written, besides
+    // the clip path; kept across Save, Restore, SetClip and Clear. Inside it
+    // the pixels equal drawing without it. Solid shapes are still
+    // rasterised whole, so stored coverage keeps its keys and replays while
+    // the rectangle moves; picture and gradient spans are made only in its rows.
+    void setDeviceClip(const QRect& rect);
+    void clearDeviceClip();
+    bool hasDeviceClip() const { return m_hasDeviceClip; }
+
     // --- Inspection (tests, output code) --------------------------------
     int pixelWidth() const { return m_width; }
     int pixelHeight() const { return m_height; }
@@ -143,6 +154,10 @@ private:
     // The boxes drawing may touch: the whole surface, or the clip's box.
     Box surfaceBox() const;
     Box drawBox() const;
+    // The box cut to the device clip, when one is set.
+    Box limited(const Box& box) const;
+    // Only its rows: spans keep the columns they start at.
+    Box limitedRows(const Box& box) const;
 
     // Fills m_rasterizer with addShape(ctm) clipped to box, or finds the
     // shape's coverage in the cache (never without a shape). Returns the
@@ -196,6 +211,8 @@ private:
     std::unique_ptr<CAGGraphicsPath> m_maskPath;
     agg::trans_affine m_maskCtm;
     Box m_maskBox;
+    Box m_deviceClip;
+    bool m_hasDeviceClip = false;
     int m_clipRenders = 0;
     bool m_separablePictures = true;
 

@@ -115,6 +115,16 @@ public:
     virtual void SetShadow(const CShadow& shadow) = 0;
     // Replaces the clip (clips are never intersected); null removes it.
     virtual void SetClip(const CAGGraphicsPath* path) = 0;
+
+    // Marked by the page view only: pictures may draw copies resampled once
+    // to the screen's pixels. Thumbnails, exports and prints stay unmarked.
+    void setForScreen(bool forScreen) { m_forScreen = forScreen; }
+    bool isForScreen() const { return m_forScreen; }
+
+private:
+    bool m_forScreen = false;
+
+public:
 };
 
 // The process-wide stack of current contexts. It owns nothing; whoever starts

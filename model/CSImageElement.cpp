@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "CAGGraphics.h"
 #include "CGraphicsInterface.h"
 #include "CSStylesheet.h"
 #include "CSUndoSetAspectRatio.h"
@@ -10,6 +11,7 @@
 #include "CSUndoSetMaintainAspectRatio.h"
 #include "NotificationNames.h"
 #include "PaneloraFilter.h"
+#include "ScopedCurrentContext.h"
 #include "Preferences.h"
 #include "Resources.h"
 #include "StyleKeys.h"
@@ -145,6 +147,18 @@ KeptOutputPictures& keptOutputPictures()
     return kept;
 }
 
+struct KeptScreenCopies
+{
+    std::list<CSImageElement*> elements;
+    std::int64_t bytes = 0;
+};
+
+KeptScreenCopies& keptScreenCopies()
+{
+    static KeptScreenCopies kept;
+    return kept;
+}
+
 std::int64_t bytesOf(const PAImage* picture)
 {
     return picture ? std::int64_t(picture->image().sizeInBytes()) : 0;
@@ -173,6 +187,7 @@ CSImageElement::CSImageElement(const CSImageElement& other)
 CSImageElement::~CSImageElement()
 {
     dropOutputPicture();
+    dropScreenCopy();
 }
 
 CSElement* CSImageElement::clone() const
@@ -580,10 +595,92 @@ void CSImageElement::drawCachedPicture(const CSStylesheet* stylesheet, const Rec
         rebuildFilteredPicture(stylesheet);
     if (!m_filtered)
         return;
+    if (drawScreenCopy())
+        return;
     CGraphicsInterface* context = CurrentContext();
     if (!IsPrinting())
         context->SetInterpolationMode(fast ? kNearestNeighborInterpolation : kHighQualityInterpolation);
     context->DrawImage(*m_filtered, target);
+}
+
+std::int64_t CSImageElement::screenCopyBytes() { return keptScreenCopies().bytes; }
+
+void CSImageElement::dropScreenCopy()
+{
+    if (!m_screen)
+        return;
+    KeptScreenCopies& kept = keptScreenCopies();
+    kept.elements.remove(this);
+    kept.bytes -= bytesOf(m_screen.get());
+    m_screen = RefPtr<PAImage>();
+}
+
+bool CSImageElement::drawScreenCopy()
+{
+    CGraphicsInterface* context = CurrentContext();
+    if (!context || !context->isForScreen() || IsPrinting() || !m_filtered)
+        return false;
+    // Only a picture the transform neither turns nor shears.
+    const AffineTransform m = context->GetTransform();
+    if (m.b != 0.0f || m.c != 0.0f || m.a == 0.0f || m.d == 0.0f)
+        return false;
+    const Rect target = integralRect(frame());
+    const double x1 = double(m.a) * target.minX() + m.tx, x2 = double(m.a) * target.maxX() + m.tx;
+    const double y1 = double(m.d) * target.minY() + m.ty, y2 = double(m.d) * target.maxY() + m.ty;
+    const double left = std::round(std::min(x1, x2)), right = std::round(std::max(x1, x2));
+    const double top = std::round(std::min(y1, y2)), bottom = std::round(std::max(y1, y2));
+    if (!std::isfinite(left) || !std::isfinite(right) || !std::isfinite(top) || !std::isfinite(bottom))
+        return false;
+    const double width = right - left, height = bottom - top;
+    if (!(width >= 1.0) || !(height >= 1.0) || width * height * 4.0 > double(kScreenCopyLimit))
+        return false;
+    const QSize size{int(width), int(height)};
+    const bool flipX = m.a < 0.0f, flipY = m.d < 0.0f;
+    const bool current = m_screen && m_screenSize == size && m_screenFlipX == flipX && m_screenFlipY == flipY
+                         && m_screenFilterRun == m_filterRuns;
+    KeptScreenCopies& kept = keptScreenCopies();
+    if (!current && isFastDrawing()) {
+        // A live gesture: the stale copy, stretched; none is made.
+        if (!m_screen || m_screenFlipX != flipX || m_screenFlipY != flipY)
+            return false;
+    } else if (!current) {
+        dropScreenCopy();
+        GraphicsParams params;
+        params.width = float(width);
+        params.height = float(height);
+        params.clearValue = 0;
+        std::unique_ptr<CAGGraphics> copy = CAGGraphics::create(params);
+        if (!copy)
+            return false;
+        {
+            ScopedCurrentContext drawing(copy.get());
+            copy->SetInterpolationMode(kHighQualityInterpolation);
+            copy->MultiplyTransform(AffineTransform(m.a, 0.0f, 0.0f, m.d, float(m.tx - left), float(m.ty - top)));
+            copy->DrawImage(*m_filtered, target);
+        }
+        m_screen = RefPtr<PAImage>(new PAImage(copy->copyImage()));
+        const std::int64_t bytes = bytesOf(m_screen.get());
+        while (!kept.elements.empty() && kept.bytes + bytes > kScreenCopyBudget)
+            kept.elements.front()->dropScreenCopy();
+        kept.elements.push_back(this);
+        kept.bytes += bytes;
+        m_screenSize = size;
+        m_screenFlipX = flipX;
+        m_screenFlipY = flipY;
+        m_screenFilterRun = m_filterRuns;
+        ++m_screenRuns;
+    } else {
+        const auto self = std::find(kept.elements.begin(), kept.elements.end(), this);
+        kept.elements.splice(kept.elements.end(), kept.elements, self);
+    }
+    // Under the identity at whole pixels the copy is exact; through the
+    // zoomed transform its rounded size would be resampled again.
+    context->Save();
+    context->ResetTransform();
+    context->SetInterpolationMode(isFastDrawing() ? kNearestNeighborInterpolation : kHighQualityInterpolation);
+    context->DrawImage(*m_screen, Rect(float(left), float(top), float(width), float(height)));
+    context->Restore();
+    return true;
 }
 
 // Output at another resolution filters the picture at the output's pixel

@@ -144,6 +144,18 @@ public:
     static void setFastDrawing(bool fast);
     static bool isFastDrawing();
 
+    // In a context marked for the screen, an unrotated picture keeps its
+    // filtered picture resampled once to its device pixels (flips applied)
+    // and copies that exactly; a change of scale, frame or filter makes it
+    // again, a repaint never does. All copies together stay within the
+    // budget, the one drawn longest ago going first; a copy alone above the
+    // limit is never made.
+    static constexpr std::int64_t kScreenCopyBudget = 256LL * 1024 * 1024;
+    static constexpr std::int64_t kScreenCopyLimit = 64LL * 1024 * 1024;
+    const PAImage* screenCopy() const { return m_screen.get(); }
+    int screenCopyRunCount() const { return m_screenRuns; }
+    static std::int64_t screenCopyBytes();
+
     // Reads an "element" of type "image".
     static CSElement* fromXml(const TiXmlElement* node, int depth);
 
@@ -224,5 +236,14 @@ private:
     int m_outputRuns = 0;
     void keepOutputPicture(RefPtr<PAImage> output, const QSize& size, const FilterSettings& settings);
     void dropOutputPicture();
+    // Draws the screen copy; false when the drawing is not one for it.
+    bool drawScreenCopy();
+    void dropScreenCopy();
+    RefPtr<PAImage> m_screen;
+    QSize m_screenSize;
+    bool m_screenFlipX = false;
+    bool m_screenFlipY = false;
+    int m_screenFilterRun = -1;
+    int m_screenRuns = 0;
     FilterObserver m_filterObserver{this};
 };

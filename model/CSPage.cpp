@@ -344,22 +344,41 @@ void CSPage::drawBackground(const CSStylesheet* stylesheet)
 
 void CSPage::drawElements(const CSStylesheet* stylesheet, bool highResolution)
 {
+    drawElementsIn(stylesheet, highResolution, 1.0f, nullptr, {});
+}
+
+void CSPage::drawElements(const CSStylesheet* stylesheet, bool highResolution, float scale, const Rect& area,
+                          const std::function<void(CSElement*)>& afterPanel)
+{
+    drawElementsIn(stylesheet, highResolution, scale, &area, afterPanel);
+}
+
+void CSPage::drawElementsIn(const CSStylesheet* stylesheet, bool highResolution, float scale, const Rect* area,
+                            const std::function<void(CSElement*)>& afterPanel)
+{
     for (CSElement* panel : panels())
-        drawPanelAndContents(panel, stylesheet, highResolution);
+        drawPanelAndContents(panel, stylesheet, highResolution, scale, area, afterPanel);
     for (CSElement* child : children()) {
-        if (!child->isPanel() && !isClippedByOwnPanel(child) && child->isDrawnByPage())
-            child->draw(stylesheet, highResolution, 1.0f);
+        if (!child->isPanel() && !isClippedByOwnPanel(child) && child->isDrawnByPage()
+            && (!area || rectsIntersect(child->visualBounds(stylesheet), *area)))
+            child->draw(stylesheet, highResolution, scale);
     }
 }
 
-void CSPage::drawPanelAndContents(CSElement* panel, const CSStylesheet* stylesheet, bool highResolution)
+void CSPage::drawPanelAndContents(CSElement* panel, const CSStylesheet* stylesheet, bool highResolution, float scale,
+                                  const Rect* area, const std::function<void(CSElement*)>& afterPanel)
 {
-    panel->draw(stylesheet, highResolution, 1.0f);
+    if (area && !rectsIntersect(panel->visualBounds(stylesheet), *area))
+        return;
+    panel->draw(stylesheet, highResolution, scale);
     for (CSElement* child : children()) {
-        if (child->isClipped() && child->clipSource() == panel && child->isDrawnByPage())
-            child->draw(stylesheet, highResolution, 1.0f);
+        if (child->isClipped() && child->clipSource() == panel && child->isDrawnByPage()
+            && (!area || rectsIntersect(child->visualBounds(stylesheet), *area)))
+            child->draw(stylesheet, highResolution, scale);
     }
-    panel->drawOverlay(stylesheet, highResolution, 1.0f);
+    panel->drawOverlay(stylesheet, highResolution, scale);
+    if (afterPanel)
+        afterPanel(panel);
 }
 
 bool CSPage::isClippedByOwnPanel(const CSElement* element) const

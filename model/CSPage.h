@@ -3,6 +3,8 @@
 #include "CSElement.h"
 #include "CRefCountObject.h"
 
+#include <functional>
+
 class CSCell;
 class CSComic;
 class NSDictionary;
@@ -72,7 +74,14 @@ public:
     // what they clip and their outlines over it, the other elements, and
     // from the second page on the page number.
     void drawPage(const CSComic& comic);
+    // Paints the content area's own background: its colour and gradient.
+    void drawBackground(const CSStylesheet* stylesheet);
     void drawElements(const CSStylesheet* stylesheet, bool highResolution);
+    // The same walk at a drawing scale, limited to the elements whose visual
+    // bounds meet area; afterPanel, when set, runs after each panel's
+    // overlay (the page view draws the order numbers there).
+    void drawElements(const CSStylesheet* stylesheet, bool highResolution, float scale, const Rect& area,
+                      const std::function<void(CSElement*)>& afterPanel);
     // The number of this page, counted from 1, in its box.
     void drawPageNumber(const CSStylesheet* stylesheet, int number);
     // Where the number box lies for the given page number; empty when the
@@ -93,8 +102,10 @@ protected:
     CSPage(const CSPage& other);
 
 private:
-    void drawBackground(const CSStylesheet* stylesheet);
-    void drawPanelAndContents(CSElement* panel, const CSStylesheet* stylesheet, bool highResolution);
+    void drawPanelAndContents(CSElement* panel, const CSStylesheet* stylesheet, bool highResolution, float scale,
+                              const Rect* area, const std::function<void(CSElement*)>& afterPanel);
+    void drawElementsIn(const CSStylesheet* stylesheet, bool highResolution, float scale, const Rect* area,
+                        const std::function<void(CSElement*)>& afterPanel);
     bool isClippedByOwnPanel(const CSElement* element) const;
     // The element that moves when the given one is restacked: its master
     // when it belongs to one.
