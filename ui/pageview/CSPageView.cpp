@@ -134,8 +134,6 @@ CSPageView::CSPageView(QWidget* parent) : QAbstractScrollArea(parent)
     horizontalScrollBar()->setSingleStep(kLineStep);
     verticalScrollBar()->setSingleStep(kLineStep);
     m_pageShadow = CShadow(Size{0, 0}, 10.0f, kPageShadow);
-    for (int i = 0; i < 3; ++i)
-        m_indicators[i] = PAImage::resourcePicture(PageViewResources::indicatorName(i));
 }
 
 CSPageView::~CSPageView()
@@ -666,10 +664,13 @@ void CSPageView::drawContainerOutline()
 
 void CSPageView::drawIndicator(int which, Point at)
 {
-    const PAImage* picture = m_indicators[which];
+    // The "@2x" picture on a screen of ratio 2, drawn at its 1x size.
+    const int scale = viewport()->devicePixelRatioF() > 1.0 ? 2 : 1;
+    const PAImage* picture = PAImage::resourcePicture(PageViewResources::indicatorName(which), scale);
     if (!picture || !std::isfinite(at.x) || !std::isfinite(at.y))
         return;
-    const Size size{picture->size().width / m_zoom, picture->size().height / m_zoom};
+    const float shrink = float(picture->resourceScale()) * m_zoom;
+    const Size size{picture->size().width / shrink, picture->size().height / shrink};
     m_context->DrawImage(*picture, Rect(at.x - size.width / 2, at.y - size.height / 2, size.width, size.height));
 }
 
@@ -1179,13 +1180,13 @@ void CSPageView::startDragSound()
     if (!m_editor || m_editor->hasEnded())
         return;
     const int kind = m_editor->dragKind();
-    QString name;
+    SoundName name;
     if (kind == DragMove)
-        name = PageViewResources::dragSound();
+        name = PageViewResources::dragSound;
     else if (kind == DragRotate)
-        name = PageViewResources::rotateSound();
+        name = PageViewResources::rotateSound;
     else if (kind == DragPoint || isResizeKind(kind))
-        name = PageViewResources::resizeSound();
+        name = PageViewResources::resizeSound;
     if (name.isEmpty())
         return;
     Sound(name, true).play();
@@ -1508,7 +1509,7 @@ void CSPageView::duplicateSelection(const EditorPointerEvent& event)
     setSelection(chosen, false);
     if (m_delegate)
         m_delegate->selectionDidChange();
-    playSound(PageViewResources::duplicateSound());
+    playSound(PageViewResources::duplicateSound);
     if (m_editor && !m_editor->hasEnded()) {
         m_editor->mouseDown(event);
         startDragSound();
@@ -1786,7 +1787,7 @@ void CSPageView::dropFiles(const QList<QUrl>& urls, Point point, bool replace)
         if (!m_delegate->importPictureFile(picture.get()))
             continue;
         placePicture(picture.get(), panel, point, replace);
-        playSound(PageViewResources::newPhotoSound());
+        playSound(PageViewResources::newPhotoSound);
         m_delegate->registerPicture(picture.get());
         // The second picture into the same panel is added beside the first.
         replace = false;

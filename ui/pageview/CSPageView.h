@@ -218,7 +218,6 @@ private:
     mutable std::vector<HoverRecord> m_hoverRecords;
     mutable bool m_hoverStale = true;
     Point m_mousePoint{-1e9f, -1e9f};
-    std::array<PAImage*, 3> m_indicators{};
 
     PageViewGeometry::Mapping m_map;
     PageViewGeometry::Layout m_layout;

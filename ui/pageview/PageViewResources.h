@@ -1,25 +1,25 @@
 #pragma once
 
-#include <QString>
+#include "ResourceNames.h"
 
 // The pictures and sounds the page view uses, named in one place.
 namespace PageViewResources {
 
 enum Indicator { NodeMove = 0, Move = 1, AddTail = 2 };
 
-inline QString indicatorName(int which)
+constexpr PictureName indicatorName(int which)
 {
     switch (which) {
-    case NodeMove: return QStringLiteral("Indicator-node_move-blue.png");
-    case Move: return QStringLiteral("Indicator-move-green.png");
-    default: return QStringLiteral("Indicator-add_tail-orange.png");
+    case NodeMove: return u"Indicator-node_move-blue.png"_pic;
+    case Move: return u"Indicator-move-green.png"_pic;
+    default: return u"Indicator-add_tail-orange.png"_pic;
     }
 }
 
-inline QString dragSound() { return QStringLiteral("r drag"); }
-inline QString rotateSound() { return QStringLiteral("rotate"); }
-inline QString resizeSound() { return QStringLiteral("resizing"); }
-inline QString newPhotoSound() { return QStringLiteral("r new photo"); }
-inline QString duplicateSound() { return QStringLiteral("r unclipping"); }
+constexpr SoundName dragSound = u"r drag"_snd;
+constexpr SoundName rotateSound = u"rotate"_snd;
+constexpr SoundName resizeSound = u"resizing"_snd;
+constexpr SoundName newPhotoSound = u"r new photo"_snd;
+constexpr SoundName duplicateSound = u"r unclipping"_snd;
 
 } // namespace PageViewResources
