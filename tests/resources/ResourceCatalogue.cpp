@@ -76,10 +76,13 @@ ResourceCatalogue ResourceCatalogue::scan(const QString& sourceRoot, const QStri
             }
             if (!interface)
                 continue;
+            // A named key is no literal text: localizedString(u"…"_key) inside a message box is right.
+            QString withoutNames = text;
+            withoutNames.replace(named, QStringLiteral("name"));
             for (const QRegularExpression* pattern : {&setter, &messageBox}) {
-                for (auto match = pattern->globalMatch(text); match.hasNext();) {
+                for (auto match = pattern->globalMatch(withoutNames); match.hasNext();) {
                     const auto m = match.next();
-                    const int line = int(text.left(m.capturedStart()).count(u'\n')) + 1;
+                    const int line = int(withoutNames.left(m.capturedStart()).count(u'\n')) + 1;
                     catalogue.literalTexts << QStringLiteral("%1:%2: %3").arg(path).arg(line).arg(m.captured(0).simplified());
                 }
             }

@@ -20,6 +20,7 @@
 #include "PATextRootWindow.h"
 #include "PageTemplates.h"
 #include "PageViewResources.h"
+#include "Resources.h"
 #include "ScopedCurrentContext.h"
 #include "SoundPlayer.h"
 #include "editors/CDragSelector.h"
@@ -1795,10 +1796,10 @@ void CSPageView::dropFiles(const QList<QUrl>& urls, Point point, bool replace)
     m_delegate->closeTray();
     if (!failed.isEmpty()) {
         QStringList named = failed.mid(0, kMaxNamedFailures);
-        QString text = tr("These pictures could not be opened:") + QLatin1Char('\n') + named.join(QLatin1Char('\n'));
+        QString text = localizedString(u"$PicturesNotOpened"_key) + QLatin1Char('\n') + named.join(QLatin1Char('\n'));
         if (failed.size() > kMaxNamedFailures)
-            text += QLatin1Char('\n') + tr("and %1 more").arg(failed.size() - kMaxNamedFailures);
-        QMessageBox::warning(this, tr("Pictures not added"), text);
+            text += QLatin1Char('\n') + localizedFormat(u"$PicturesNotOpenedMore"_key, failed.size() - kMaxNamedFailures);
+        QMessageBox::warning(this, localizedString(u"$PicturesNotAdded"_key), text);
     }
 }
 
