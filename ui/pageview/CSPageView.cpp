@@ -27,6 +27,8 @@
 #include "editors/CElementEditor.h"
 #include "editors/CMultiEditor.h"
 #include "editors/CPanelTagger.h"
+#include "editors/CTextEditor.h"
+#include "editors/CTextViewRoot.h"
 #include "editors/EditorFactory.h"
 
 #include <QApplication>
@@ -62,9 +64,15 @@ constexpr int kMaxPaintRects = 6;
 constexpr float kHoverMargin = 8.0f;
 constexpr int kMaxNamedFailures = 10;
 
+std::unique_ptr<CElementEditor> makeTextEditor(CEditorHost& host, CSElement* element)
+{
+    return std::make_unique<CTextEditor>(host, element);
+}
+
+// The in-place text editor, unless a test stands another in its place.
 CSPageView::TextEditorFactory& textEditorFactory()
 {
-    static CSPageView::TextEditorFactory factory;
+    static CSPageView::TextEditorFactory factory = makeTextEditor;
     return factory;
 }
 
@@ -153,7 +161,10 @@ void CSPageView::setDelegate(CSPageViewDelegate* delegate)
     layoutView();
 }
 
-void CSPageView::setTextEditorFactory(TextEditorFactory factory) { textEditorFactory() = std::move(factory); }
+void CSPageView::setTextEditorFactory(TextEditorFactory factory)
+{
+    textEditorFactory() = factory ? std::move(factory) : makeTextEditor;
+}
 
 // --- CEditorHost: the document -----------------------------------------------
 

@@ -82,9 +82,9 @@ public:
     // How many paints ran; for the tests and the benchmark.
     int paintCount() const { return m_paintCount; }
 
-    // The text editor the view puts on a bubble or caption. Until the
-    // in-place text editor is built, nothing is installed and a text edit
-    // leaves the element selected.
+    // The text editor the view puts on a bubble or caption: the in-place
+    // text editor, or a stand-in a test installs; an empty one puts the
+    // in-place editor back.
     using TextEditorFactory = std::function<std::unique_ptr<CElementEditor>(CEditorHost&, CSElement*)>;
     static void setTextEditorFactory(TextEditorFactory factory);
 
