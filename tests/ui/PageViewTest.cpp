@@ -21,6 +21,8 @@
 #include "SoundPlayer.h"
 #include "TestEnvironment.h"
 #include "editors/CElementEditor.h"
+#include "editors/CTextEditor.h"
+#include "editors/CTextView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -401,6 +403,27 @@ TEST_F(PageViewJourney, EveryZoomChangeEndsATextEditorFirst)
         EXPECT_TRUE(!view->editor() || !view->editor()->isTextEditor());
     }
     CSPageView::setTextEditorFactory({});
+}
+
+// The in-place editor ended by a selection change, its window still holding
+// the focus: the text goes back into the caption as one undo step when the
+// editor goes, and the view carries on with the new selection.
+TEST_F(PageViewJourney, TextTypedInPlaceIsWrittenBackWhenTheSelectionMovesOn)
+{
+    const QString before = caption->text().string();
+    view->beginTextEditing(caption);
+    auto* text = dynamic_cast<CTextEditor*>(view->editor());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->textView(), nullptr);
+    QTest::keyClicks(text->textView(), QStringLiteral("Hello there"));
+    view->selectOnly(bubble);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(caption->text().string(), QStringLiteral("Hello there"));
+    ASSERT_NE(view->editor(), nullptr);
+    EXPECT_FALSE(view->editor()->isTextEditor());
+    EXPECT_EQ(view->singleSelection(), bubble);
+    undo().undo();
+    EXPECT_EQ(caption->text().string(), before);
 }
 
 TEST_F(PageViewJourney, AStaleEndRequestIsIgnored)

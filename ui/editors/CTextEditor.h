@@ -2,12 +2,12 @@
 
 #include "CAttributedString.h"
 #include "CElementEditor.h"
+#include "CTextViewRoot.h"
 
 #include <QPointer>
 #include <QRect>
 
 class CTextView;
-class CTextViewRoot;
 
 // Edits the words of a balloon's sub-balloon or of a caption in place: a
 // text window (CTextView in a CTextViewRoot, a child of the host's editor

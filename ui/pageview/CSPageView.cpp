@@ -28,7 +28,6 @@
 #include "editors/CMultiEditor.h"
 #include "editors/CPanelTagger.h"
 #include "editors/CTextEditor.h"
-#include "editors/CTextViewRoot.h"
 #include "editors/EditorFactory.h"
 
 #include <QApplication>
@@ -148,11 +147,13 @@ CSPageView::CSPageView(QWidget* parent) : QAbstractScrollArea(parent)
 CSPageView::~CSPageView()
 {
     finishGesture(false);
+    // A text editor still writes its text back as it goes; the view no
+    // longer listens to what that changes.
+    observe(nullptr);
     if (m_editor)
         m_editor->setEnded();
     m_editor.reset();
-    m_endedEditors.clear();
-    observe(nullptr);
+    destroyEndedEditors();
 }
 
 void CSPageView::setDelegate(CSPageViewDelegate* delegate)
@@ -1008,12 +1009,24 @@ void CSPageView::replaceEditor(std::unique_ptr<CElementEditor> editor)
         invalidate(m_editor->bounds());
         m_editor->setEnded();
         m_endedEditors.push_back(std::move(m_editor));
-        QMetaObject::invokeMethod(this, [this] { m_endedEditors.clear(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { destroyEndedEditors(); }, Qt::QueuedConnection);
     }
     m_editor = std::move(editor);
     ++m_editorSerial;
     if (m_editor)
         invalidate(m_editor->bounds());
+}
+
+// An editor may change the page as it goes (a text editor writes its text
+// back), and the change may end the current editor meanwhile: the list is
+// taken before anything in it is destroyed.
+void CSPageView::destroyEndedEditors()
+{
+    while (!m_endedEditors.empty()) {
+        std::vector<std::unique_ptr<CElementEditor>> ended;
+        ended.swap(m_endedEditors);
+        ended.clear();
+    }
 }
 
 void CSPageView::refreshEditor()

@@ -160,6 +160,7 @@ private:
     void setSelection(std::vector<CSElement*> elements, bool notify = true);
     void revalidateSelection();
     void refreshEditor();
+    void destroyEndedEditors();
     void replaceEditor(std::unique_ptr<CElementEditor> editor);
     void rebuildExtraSelectable();
     bool isSelectable(const CSElement* element) const;
