@@ -20,6 +20,14 @@
 
 namespace {
 
+// The interface texts of the test's resource root, read once.
+class InterfaceTexts : public ::testing::Environment
+{
+public:
+    void SetUp() override { initializeResources(); }
+};
+const auto* const kInterfaceTexts = ::testing::AddGlobalTestEnvironment(new InterfaceTexts);
+
 using Kind = CommandContext::ElementKind;
 
 CommandContext onePage()
