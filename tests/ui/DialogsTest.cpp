@@ -1,5 +1,9 @@
 #include "dialogs/CGridPageDialog.h"
 #include "dialogs/CPageFormatDialog.h"
+#include "dialogs/CNewLetteringDialog.h"
+#include "dialogs/CPasteStyleDialog.h"
+
+#include "PAFont.h"
 
 #include "NSDictionary.h"
 #include "PageTypes.h"
@@ -10,12 +14,16 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -143,6 +151,119 @@ TEST_F(PageFormatDialogTest, MarginsThatLeaveNoPageAreRefusedAndTheDialogStaysOp
     dialog.marginField(CPageFormatDialog::Left)->setValue(10);
     dialog.accept();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+class NewLetteringDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CNewLetteringDialog::forgetText(); }
+    void TearDown() override { CNewLetteringDialog::forgetText(); }
+};
+
+TEST_F(NewLetteringDialogTest, ANewLetteringStartsWithTheRememberedTextSelected)
+{
+    const PAFont* font = PAFont::fontWithFamily(QStringLiteral("DejaVu Sans"), 36, std::uint32_t(PAFont::FontStyleBold));
+    std::unique_ptr<CNewLetteringDialog> dialog(CNewLetteringDialog::forNewLettering(font));
+    EXPECT_EQ(dialog->text(), localizedString(u"lettering"_key));
+    EXPECT_EQ(dialog->textField()->selectedText(), dialog->text());
+    EXPECT_EQ(dialog->textField()->font().family(), QStringLiteral("DejaVu Sans"));
+    EXPECT_TRUE(dialog->textField()->font().bold());
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->textField()->hasFocus(), 5000);
+    keepPicture(*dialog, QStringLiteral("lettering"));
+
+    // Cancel keeps what was typed for the next one.
+    dialog->textField()->setText(QStringLiteral("KAPOW"));
+    dialog->reject();
+    EXPECT_EQ(CNewLetteringDialog::rememberedText(), QStringLiteral("KAPOW"));
+    std::unique_ptr<CNewLetteringDialog> next(CNewLetteringDialog::forNewLettering(font));
+    EXPECT_EQ(next->text(), QStringLiteral("KAPOW"));
+}
+
+TEST_F(NewLetteringDialogTest, OkIsOffWhileTheTextIsBlank)
+{
+    CNewLetteringDialog dialog(QStringLiteral("BOOM"), PAFont::defaultFont());
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+    dialog.textField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(dialog.okButton()->isEnabled());
+    dialog.textField()->setText(QStringLiteral("Z"));
+    EXPECT_TRUE(dialog.okButton()->isEnabled());
+}
+
+TEST_F(NewLetteringDialogTest, AChosenFontKeepsTheOtherStyleFlags)
+{
+    const std::uint32_t underlinedBold = PAFont::FontStyleUnderline | PAFont::FontStyleBold;
+    CNewLetteringDialog dialog(QStringLiteral("BOOM"), PAFont::fontWithFamily(QStringLiteral("DejaVu Sans"), 24, underlinedBold));
+    QFont chosen(QStringLiteral("DejaVu Serif"));
+    chosen.setPointSizeF(30.6);
+    chosen.setWeight(QFont::Normal);
+    chosen.setItalic(true);
+    dialog.applyChosenFont(chosen);
+    EXPECT_EQ(dialog.font()->family(), QStringLiteral("DejaVu Serif"));
+    EXPECT_EQ(dialog.font()->size(), 30);
+    EXPECT_EQ(dialog.font()->style(), std::uint32_t(PAFont::FontStyleUnderline | PAFont::FontStyleItalic));
+
+    chosen.setWeight(QFont::Bold);
+    chosen.setItalic(false);
+    dialog.applyChosenFont(chosen);
+    EXPECT_EQ(dialog.font()->style(), underlinedBold);
+}
+
+class PasteStyleDialogTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CPasteStyleDialog> open(const QString& proposal)
+    {
+        auto dialog = std::make_unique<CPasteStyleDialog>(QStringLiteral("Shout"), proposal,
+                                                          [this](const QString& name) { return taken.contains(name); });
+        dialog->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        return dialog;
+    }
+    QStringList taken{QStringLiteral("Shout"), QStringLiteral("Shout 2")};
+};
+
+TEST_F(PasteStyleDialogTest, OpensWithTheProposalSelected)
+{
+    auto dialog = open(QStringLiteral("Shout 3"));
+    EXPECT_EQ(dialog->nameField()->selectedText(), QStringLiteral("Shout 3"));
+    keepPicture(*dialog, QStringLiteral("paste-style"));
+    dialog->add();
+    EXPECT_EQ(dialog->result(), CPasteStyleDialog::AddResult);
+    EXPECT_EQ(dialog->chosenName(), QStringLiteral("Shout 3"));
+}
+
+TEST_F(PasteStyleDialogTest, AnEmptyOrTakenNameIsRefusedWithAMessage)
+{
+    struct Case
+    {
+        QString name;
+        StringKey title;
+    };
+    const Case cases[] = {
+        {QString(), u"EmptyStyleName"_key},
+        {QStringLiteral("  "), u"EmptyStyleName"_key},
+        {QStringLiteral("Shout 2"), u"DuplicateStyleName"_key},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto dialog = open(QStringLiteral("x"));
+        dialog->nameField()->setText(c.name);
+        dialog->add();
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_NE(dialog->message(), nullptr);
+        EXPECT_TRUE(dialog->message()->text().startsWith(localizedString(c.title)));
+        dialog->message()->accept();
+        EXPECT_TRUE(dialog->isVisible());
+    }
+}
+
+TEST_F(PasteStyleDialogTest, ReplaceEndsWithItsOwnResult)
+{
+    auto dialog = open(QStringLiteral("Shout 3"));
+    dialog->replace();
+    EXPECT_EQ(dialog->result(), CPasteStyleDialog::ReplaceResult);
 }
 
 } // namespace
