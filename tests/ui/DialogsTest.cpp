@@ -253,7 +253,8 @@ TEST_F(PasteStyleDialogTest, AnEmptyOrTakenNameIsRefusedWithAMessage)
         dialog->add();
         EXPECT_TRUE(dialog->isVisible());
         ASSERT_NE(dialog->message(), nullptr);
-        EXPECT_TRUE(dialog->message()->text().startsWith(localizedString(c.title)));
+        EXPECT_EQ(dialog->message()->text(), localizedString(c.title));
+        EXPECT_FALSE(dialog->message()->informativeText().isEmpty());
         dialog->message()->accept();
         EXPECT_TRUE(dialog->isVisible());
     }

@@ -71,8 +71,11 @@ void CPasteStyleDialog::refuse(const QString& title, const QString& detail)
 {
     if (m_message)
         m_message->deleteLater();
-    m_message = new QMessageBox(QMessageBox::Critical, windowTitle(), title + QStringLiteral("\n\n") + detail,
-                                QMessageBox::Ok, this);
+    m_message = new QMessageBox(this);
+    m_message->setIcon(QMessageBox::Critical);
+    m_message->setWindowTitle(windowTitle());
+    m_message->setText(title);
+    m_message->setInformativeText(detail);
     m_message->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_message, &QMessageBox::finished, this, [this] {
         m_name->selectAll();
