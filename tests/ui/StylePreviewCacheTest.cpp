@@ -49,8 +49,9 @@ TEST_F(StylePreviewCacheTest, AKindIsDrawnOnceOnItsFirstLookupDefaultFirst)
     const QImage shout = cache.preview(QStringLiteral("Caption"), QStringLiteral("Shout"));
     ASSERT_FALSE(shout.isNull());
     EXPECT_EQ(shout.size(), QSize(44, 44));
-    EXPECT_EQ(shout.text(QStringLiteral("Title")), QStringLiteral("Caption: Shout"));
-    EXPECT_EQ(cache.preview(QStringLiteral("Caption"), QString()).text(QStringLiteral("Title")), QStringLiteral("Caption: "));
+    EXPECT_EQ(QColor(shout.pixel(0, 0)).red(), 50);
+    EXPECT_EQ(StylePreviewCache::previewName(QStringLiteral("Caption"), QStringLiteral("Shout")), QStringLiteral("Caption: Shout"));
+    EXPECT_EQ(StylePreviewCache::previewName(QStringLiteral("Caption"), QString()), QStringLiteral("Caption: "));
     // An empty name and "Default" both read the default's picture.
     EXPECT_EQ(cache.preview(QStringLiteral("Caption"), QStringLiteral("Default")),
               cache.preview(QStringLiteral("Caption"), QString()));

@@ -71,8 +71,6 @@ QImage StylePreviewCache::render(const QString& kind, const QString& key) const
     QImage picture = m_renderer(kind, key == defaultKey() ? QString() : key);
     if (!picture.isNull() && picture.size() != QSize(kSide, kSide))
         picture = picture.scaled(kSide, kSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    if (!picture.isNull())
-        picture.setText(QStringLiteral("Title"), previewName(kind, key == defaultKey() ? QString() : key));
     return picture;
 }
 
