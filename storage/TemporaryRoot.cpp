@@ -20,8 +20,8 @@ namespace {
 const QString kProcessPrefix = QStringLiteral("process-");
 const QString kLockName = QStringLiteral(".lock");
 
-// Creates the folder with mode 0700 when missing and checks that it is a real
-// folder of ours that nobody else can enter.
+} // namespace
+
 bool makePrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -34,6 +34,8 @@ bool makePrivateFolder(const QString& path)
         return false;
     return true;
 }
+
+namespace {
 
 bool makePrivateChain(const QString& parent, const QStringList& names)
 {

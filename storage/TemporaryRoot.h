@@ -63,3 +63,7 @@ private:
 
 // Deletes a folder and its contents without following symbolic links out of it.
 bool removeFolderTree(const QString& folder);
+
+// Creates the folder with mode 0700 when missing; true only when it is then a
+// real folder (not a link) of this user that nobody else can enter.
+bool makePrivateFolder(const QString& path);

@@ -1,3 +1,4 @@
+#include "AutosaveFolder.h"
 #include "TemporaryRoot.h"
 
 #include "TestEnvironment.h"
@@ -191,3 +192,55 @@ TEST(TemporaryRoot, TheProcessRootLivesInTheUsersRuntimeFolder)
 }
 
 } // namespace
+
+TEST(AutosaveFolder, PrivateFoldersInTheStateFolderPerProcessAndDocument)
+{
+    const QString state = TestEnvironment::makeTempFolder("state");
+    QDir().mkpath(state + "/panelora");
+    ::chmod(QFile::encodeName(state + "/panelora").constData(), 0755);
+    const AutosaveFolder folder = AutosaveFolder::under(state);
+    ASSERT_TRUE(folder.isValid());
+    EXPECT_EQ(folder.path(), state + "/panelora/autosave");
+    EXPECT_EQ(modeOf(state + "/panelora"), 0700u) << "a folder left open to others is closed";
+    EXPECT_EQ(modeOf(folder.path()), 0700u);
+
+    const QString set = folder.setFolder("process-12-abcdef", 3);
+    EXPECT_EQ(set, folder.path() + "/process-12-abcdef/doc3");
+    EXPECT_EQ(modeOf(set), 0700u);
+    for (const QString& bad : {QString(), QStringLiteral(".."), QStringLiteral("."), QStringLiteral("a/b")})
+        EXPECT_TRUE(folder.setFolder(bad, 1).isEmpty()) << bad.toStdString();
+    EXPECT_TRUE(folder.setFolder("process-12-abcdef", 0).isEmpty());
+
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(state));
+    EXPECT_EQ(AutosaveFolder::forUser().path(), folder.path());
+    qputenv("XDG_STATE_HOME", "relative/state");
+    EXPECT_EQ(AutosaveFolder::userStateFolder(), QFile::decodeName(qgetenv("HOME")) + "/.local/state");
+    qputenv("XDG_STATE_HOME", saved);
+}
+
+TEST(AutosaveFolder, RefusesLinksAndOtherUsersFolders)
+{
+    const QString elsewhere = TestEnvironment::makeTempFolder("elsewhere");
+    const QString linkedAutosave = TestEnvironment::makeTempFolder("state");
+    QDir().mkpath(linkedAutosave + "/panelora");
+    ASSERT_TRUE(QFile::link(elsewhere, linkedAutosave + "/panelora/autosave"));
+    EXPECT_FALSE(AutosaveFolder::under(linkedAutosave).isValid());
+
+    const QString linkedProgram = TestEnvironment::makeTempFolder("state");
+    ASSERT_TRUE(QFile::link(elsewhere, linkedProgram + "/panelora"));
+    EXPECT_FALSE(AutosaveFolder::under(linkedProgram).isValid());
+    EXPECT_FALSE(QFileInfo::exists(elsewhere + "/autosave")) << "nothing is made through the link";
+
+    const AutosaveFolder folder = AutosaveFolder::under(TestEnvironment::makeTempFolder("state"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder.path() + "/process-1-linked"));
+    EXPECT_TRUE(folder.setFolder("process-1-linked", 1).isEmpty());
+
+    if (::geteuid() == 0) {
+        // Only the superuser can give a folder away.
+        const QString foreign = TestEnvironment::makeTempFolder("state");
+        QDir().mkpath(foreign + "/panelora/autosave");
+        ASSERT_EQ(::chown(QFile::encodeName(foreign + "/panelora/autosave").constData(), 4321, 4321), 0);
+        EXPECT_FALSE(AutosaveFolder::under(foreign).isValid());
+    }
+}
