@@ -303,3 +303,21 @@ TEST(CommandLineParsing, CaseTable)
     EXPECT_FALSE(CommandLine::parse({"panelora", "a.comicdoc"}, cwd).printsOnly());
     EXPECT_TRUE(CommandLine::parse({"panelora", "--exit-when-shown"}, cwd).exitWhenShown);
 }
+
+TEST(SingleInstance, ASecondStartGivesUpOnAFirstThatHoldsTheLockButNeverAnswers)
+{
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    QLockFile held(runtime + u'/' + SingleInstance::instanceName(::getuid()) + QStringLiteral(".lock"));
+    ASSERT_TRUE(held.tryLock(0));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(PANELORA_PROGRAM), {QStringLiteral("/tmp/a.comicdoc")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(QString::fromLocal8Bit(process.readAllStandardError())
+                    .contains(QStringLiteral("Panelora is already running but does not respond")));
+    EXPECT_TRUE(held.isLocked()) << "it never takes over a live process's lock";
+}
