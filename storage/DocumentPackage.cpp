@@ -437,7 +437,9 @@ bool DocumentPackage::openSnapshot(const QString& folder, const QString& origina
     if (fresh.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
     const QString images = fresh + u'/' + QLatin1String(kImagesFolder);
-    bool copied = QDir().mkpath(images) && linkOrCopy(data, fresh + u'/' + QLatin1String(kComicDataName));
+    // The comic data (small) is copied, so that no later write of the
+    // working folder can reach into the set, however it writes.
+    bool copied = QDir().mkpath(images) && copyFileReplacing(data, fresh + u'/' + QLatin1String(kComicDataName));
     const QString savedImages = folder + u'/' + QLatin1String(kImagesFolder);
     for (const QString& name : plainFiles(savedImages)) {
         if (copied && isStorableName(name))

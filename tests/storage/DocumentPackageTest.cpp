@@ -582,6 +582,10 @@ TEST_F(DocumentPackageTest, ASnapshotHoldsTheComicAndItsPicturesAndReopensAsTheM
         ASSERT_NE(element->picture(), nullptr);
         EXPECT_TRUE(PAImage::ok(element->picture()->reload())) << element->pictureName().toStdString();
     }
+    const QByteArray setData = readFile(snapshot + QStringLiteral("/ComicData.pac"));
+    recovered.comic()->pageAt(1)->addChild(new CSImageElement(Rect(0, 0, 10, 10)));
+    ASSERT_TRUE(recovered.saveDocument(place + QStringLiteral("/Recovered.comicdoc")));
+    EXPECT_EQ(readFile(snapshot + QStringLiteral("/ComicData.pac")), setData) << "saving never writes into the set";
     QFile::remove(redInSnapshot);
     EXPECT_TRUE(PAImage::ok(comic.pageAt(0)->children().at(0)->picture()->reload()))
         << "the recovered document keeps its own copy when the set goes";
