@@ -5,7 +5,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test run asan bench fuzz sheets clean
+.PHONY: all deps configure build test run asan bench fuzz sheets clean install uninstall
 
 all: build
 
@@ -31,6 +31,18 @@ run: build
 	for page in 1 2 3; do $(BUILD)/bin/panelora-cli render $(SAMPLE)/ComicData.pac --page $$page -o $(SAMPLE)/Page_$$page.png || exit 1; done
 	@echo "The sample comic's pages are in $(SAMPLE)/Page_1.png, Page_2.png and Page_3.png"
 	$(BUILD)/bin/panelora
+
+# Programs and resources in $(PREFIX)/lib/panelora, links in $(PREFIX)/bin,
+# the desktop entry, document type, thumbnailer and icons in $(PREFIX)/share.
+# DESTDIR stages the installation elsewhere (then no desktop cache is updated).
+PREFIX ?= /usr/local
+install:
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+	cmake --build $(BUILD) -j $(JOBS)
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+uninstall:
+	DESTDIR=$(DESTDIR) cmake --build $(BUILD) --target uninstall
 
 # The sanitizer build of CI: clang with AddressSanitizer, UndefinedBehavior-
 # Sanitizer and LeakSanitizer runs the suite, and every fuzz target once over

@@ -1,15 +1,18 @@
 // The desktop program. Until the document window exists, it sets up what a
 // start-up sets up (resources, language, preferences) and reports what it found.
+#include "CommandLine.h"
 #include "InterfaceLanguage.h"
 #include "PaneloraVersion.h"
 #include "PreferenceDefaults.h"
 #include "QtSoundPlayer.h"
 #include "Preferences.h"
 #include "Resources.h"
+#include "SingleInstance.h"
 #include "StartupResources.h"
 #include "StringTable.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -22,6 +25,29 @@ int main(int argc, char** argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Oxlen"));
     QCoreApplication::setApplicationName(QStringLiteral("Panelora"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kPaneloraVersion));
+
+    // Refused options end the start before anything is handed over.
+    const CommandLine commandLine = CommandLine::parse(QCoreApplication::arguments(), QDir::currentPath());
+    if (commandLine.outcome == CommandLine::Outcome::ShowText) {
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
+    }
+    if (commandLine.outcome == CommandLine::Outcome::Refused) {
+        std::fputs(qPrintable(commandLine.text), stderr);
+        return CommandLine::kUsageStatus;
+    }
+
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::instanceName());
+    if (!instance.becomeFirst() && instance.heldElsewhere()) {
+        QList<HandOffRequest> requests = commandLine.requests;
+        if (requests.isEmpty())
+            requests.append(HandOffRequest{});
+        QString error;
+        if (SingleInstance::sendRequests(instance.serverPath(), requests, SingleInstance::kPeerTimeoutMs, &error))
+            return 0;
+        std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
+        return 1;
+    }
 
     SoundPlayer::install(std::make_unique<QtSoundPlayer>());
     initializeResources();

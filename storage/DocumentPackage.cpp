@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -76,6 +78,19 @@ QString truncatedToBytes(const QString& text, int maxBytes)
         i += length;
     }
     return result;
+}
+
+// A hard link where both lie on one file system, else a copy; either way
+// the target appears whole or not at all.
+bool linkOrCopy(const QString& source, const QString& target)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    if (::link(from.constData(), to.constData()) == 0)
+        return true;
+    if (errno == EEXIST && isSameFile(source, target))
+        return true;
+    return copyFileReplacing(source, target);
 }
 
 QStringList plainFiles(const QString& folder)
@@ -376,6 +391,73 @@ bool DocumentPackage::writeDocumentFile(const QString& path, const QSet<QString>
 bool DocumentPackage::writeArchive(QIODevice& out, const QSet<QString>& leaveOut)
 {
     return TarArchive::packFolder(m_workingFolder, out, leaveOut);
+}
+
+// --- Snapshots ------------------------------------------------------------------------------
+
+bool DocumentPackage::writeSnapshot(const QString& folder)
+{
+    m_lastError.clear();
+    m_lastFailure = FileFailure();
+    if (!m_comic)
+        return fail(QStringLiteral("there is no comic to save"));
+    const QString working = workingFolder();
+    if (working.isEmpty())
+        return fail(QStringLiteral("no working folder can be made"));
+    const QString images = folder + u'/' + QLatin1String(kImagesFolder);
+    if (!QDir().mkpath(images))
+        return fail(FileFailure::cannotWrite(images, QStringLiteral("the folder cannot be made")));
+    if (!storePictures())
+        return false;
+    const QString workingImages = working + u'/' + QLatin1String(kImagesFolder);
+    for (const QString& name : plainFiles(workingImages)) {
+        if (!m_comic->usesPicture(name) || QFileInfo(images + u'/' + name).isFile())
+            continue;
+        if (!linkOrCopy(workingImages + u'/' + name, images + u'/' + name))
+            return fail(FileFailure::cannotWrite(images + u'/' + name, QStringLiteral("the picture cannot be copied")));
+    }
+    const QString data = folder + u'/' + QLatin1String(kComicDataName);
+    const QString temporary = folder + QStringLiteral("/.") + QLatin1String(kComicDataName) + QStringLiteral(".part");
+    if (!m_comic->saveToFile(temporary)
+        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(data).constData()) != 0) {
+        QFile::remove(temporary);
+        return fail(FileFailure::cannotWrite(data, QStringLiteral("the comic data cannot be written")));
+    }
+    return true;
+}
+
+bool DocumentPackage::openSnapshot(const QString& folder, const QString& originalPath)
+{
+    m_lastError.clear();
+    m_lastFailure = FileFailure();
+    const QString data = folder + u'/' + QLatin1String(kComicDataName);
+    if (!QFileInfo(data).isFile())
+        return fail(QStringLiteral("the autosaved copy holds no comic data"));
+    const QString fresh = m_root.newWorkingFolder(m_number);
+    if (fresh.isEmpty())
+        return fail(QStringLiteral("no working folder can be made"));
+    const QString images = fresh + u'/' + QLatin1String(kImagesFolder);
+    // The comic data (small) is copied, so that no later write of the
+    // working folder can reach into the set, however it writes.
+    bool copied = QDir().mkpath(images) && copyFileReplacing(data, fresh + u'/' + QLatin1String(kComicDataName));
+    const QString savedImages = folder + u'/' + QLatin1String(kImagesFolder);
+    for (const QString& name : plainFiles(savedImages)) {
+        if (copied && isStorableName(name))
+            copied = linkOrCopy(savedImages + u'/' + name, images + u'/' + name);
+    }
+    CSComic* comic = copied ? CSComic::comicFromFile(fresh + u'/' + QLatin1String(kComicDataName)) : nullptr;
+    if (!comic) {
+        removeFolderTree(fresh);
+        return fail(copied ? QStringLiteral("the autosaved copy holds no readable comic data")
+                           : QStringLiteral("the autosaved copy cannot be read"));
+    }
+    addPicturesFromFolder(*comic, images, true);
+    replaceWorkingFolder(fresh);
+    m_thumbnailFiles.clear();
+    setComic(comic);
+    m_modified = true;
+    m_filePath = originalPath;
+    return true;
 }
 
 // --- Importing pictures ----------------------------------------------------------------------

@@ -92,6 +92,19 @@ public:
     bool openDocument(const QString& path, const DamagedFileQuestion& askWhenDamaged = {});
     bool saveDocument(const QString& path);
 
+    // --- Snapshots (autosave and recovery) ------------------------------------
+    // Writes the document unpacked into folder: "ComicData.pac" (replaced by
+    // renaming, so an interrupted write keeps the previous one) and
+    // "Images/" with every picture a page uses, hard-linked from the working
+    // folder where possible, else copied; pictures the folder already holds
+    // are not written again. Pending pictures are stored as a save stores
+    // them; the path, the modified flag and the sounds stay as they are.
+    bool writeSnapshot(const QString& folder);
+    // Opens a snapshot as the document of originalPath (may be empty),
+    // modified. Pages have no thumbnails: the caller draws them. A failure
+    // leaves the open document as it was.
+    bool openSnapshot(const QString& folder, const QString& originalPath);
+
     // A picture of a file for the comic's table, named so that it fits the
     // archive and no other picture of the comic has the name. Null without
     // a comic. The comic's table holds the reference.

@@ -3,8 +3,14 @@
 #include "CSComic.h"
 #include "CSPage.h"
 #include "CSStylesheet.h"
+#include "NSDictionary.h"
+#include "PageTypes.h"
+#include "Preferences.h"
+#include "TextCodecs.h"
 
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 
@@ -58,4 +64,50 @@ void NewComic::numberElements(CSComic& comic, std::uint32_t stem)
     ElementNumbering numbering(stem);
     for (CSPage* page : comic.pages())
         numbering.number(*page);
+}
+
+Size NewComic::customPaperFromPreferences()
+{
+    const Size stored = sizeFromString(prefString(QStringLiteral("PageFormatSizePreference")));
+    auto usable = [](float side) { return std::isfinite(side) && side >= kMinCustomSide && side <= kMaxCustomSide; };
+    if (usable(stored.width) && usable(stored.height))
+        return stored;
+    return Size{600, 400};
+}
+
+CSComic* NewComic::fromPreferences()
+{
+    return fromPreferences(PageTypes());
+}
+
+CSComic* NewComic::fromPreferences(const PageTypes& pageTypes)
+{
+    CSComic* comic = nullptr;
+    if (prefInt(QStringLiteral("PageFormatCustomPreference")) == 0) {
+        // Unlike PageTypes::typeNamed: any case, and the last of that name.
+        const QString wanted = prefString(QStringLiteral("PageFormatPreference"));
+        const NSDictionary* chosen = nullptr;
+        for (const RefPtr<NSDictionary>& type : pageTypes.types())
+            if (type->stringForKey(QStringLiteral("Name")).compare(wanted, Qt::CaseInsensitive) == 0)
+                chosen = type.get();
+        if (chosen)
+            comic = new CSComic(*chosen);
+    }
+    if (!comic) {
+        // Built as CSComic(Size) builds it, but with the preferred stylesheet
+        // in place of the copy of the built-in one it would have to drop.
+        comic = new CSComic;
+        comic->setPageSize(customPaperFromPreferences());
+        comic->setStylesheet(CSStylesheet::preferredStylesheet());
+        comic->setLeftMargin(18);
+        comic->setRightMargin(18);
+        comic->setTopMargin(18);
+        comic->setBottomMargin(18);
+        comic->setSnapsToGrid(true);
+        comic->setShowsAlignmentGuides(false);
+        comic->setGridInterval(15);
+        comic->setSnapTolerance(8);
+    }
+    comic->setPortrait(prefInt(QStringLiteral("PageOrientationPreference")) != 0);
+    return comic;
 }

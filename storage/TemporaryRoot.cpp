@@ -3,12 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +20,8 @@ namespace {
 const QString kProcessPrefix = QStringLiteral("process-");
 const QString kLockName = QStringLiteral(".lock");
 
-// Creates the folder with mode 0700 when missing and checks that it is a real
-// folder of ours that nobody else can enter.
+} // namespace
+
 bool makePrivateFolder(const QString& path)
 {
     const QByteArray native = QFile::encodeName(path);
@@ -32,6 +34,8 @@ bool makePrivateFolder(const QString& path)
         return false;
     return true;
 }
+
+namespace {
 
 bool makePrivateChain(const QString& parent, const QStringList& names)
 {
@@ -52,7 +56,17 @@ QString chooseBase()
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (!cache.isEmpty() && QDir().mkpath(cache) && makePrivateChain(cache, {"Oxlen", "Panelora", "Temp"}))
         return cache + QStringLiteral("/Oxlen/Panelora/Temp");
-    return QString();
+    return TemporaryRoot::privateTemporaryBase();
+}
+
+// Leaked on purpose: it must outlive every static destructor that may run
+// before the exit handler.
+std::string* privateBasePath = nullptr;
+
+void removePrivateBase()
+{
+    if (privateBasePath)
+        removeFolderTree(QFile::decodeName(QByteArray::fromStdString(*privateBasePath)));
 }
 
 // Takes the lock of a process folder; fails while its process holds it.
@@ -150,6 +164,44 @@ void TemporaryRoot::removeAtExit()
     }
 }
 
+QString TemporaryRoot::privateTemporaryBase()
+{
+    static const QString base = [] {
+        QByteArray parent = qgetenv("TMPDIR");
+        if (parent.isEmpty() || !parent.startsWith('/'))
+            parent = "/tmp";
+        QByteArray pattern = parent + "/panelora-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return QString();
+        privateBasePath = new std::string(pattern.toStdString());
+        std::atexit(removePrivateBase);
+        return QFile::decodeName(pattern);
+    }();
+    return base;
+}
+
+bool TemporaryRoot::isProcessAlive(const QString& name) const
+{
+    if (m_base.isEmpty() || name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return false;
+    const QString folder = m_base + u'/' + name;
+    if (folder == m_processFolder)
+        return true;
+    const QFileInfo info(folder);
+    if (!info.isDir() || info.isSymLink())
+        return false;
+    const int fd = lockFolder(folder, false);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    if (QFileInfo::exists(folder + u'/' + kLockName))
+        return true;
+    // A folder without its lock may be one that another process made a
+    // moment ago and is about to lock.
+    return info.lastModified().secsTo(QDateTime::currentDateTime()) < 60;
+}
+
 int TemporaryRoot::removeStaleFolders()
 {
     if (m_base.isEmpty())
@@ -160,12 +212,9 @@ int TemporaryRoot::removeStaleFolders()
         const QString folder = m_base + u'/' + name;
         if (folder == m_processFolder || QFileInfo(folder).isSymLink())
             continue;
+        // Hold the lock while deleting, so that the folder cannot be taken meanwhile.
         const int fd = lockFolder(folder, false);
-        if (fd < 0 && QFileInfo::exists(folder + u'/' + kLockName))
-            continue;  // its process is still running
-        // A folder without its lock may be one that another process made a
-        // moment ago and is about to lock.
-        if (fd < 0 && QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+        if (fd < 0 && isProcessAlive(name))
             continue;
         removeFolderTree(folder);
         if (fd >= 0)

@@ -527,3 +527,84 @@ TEST_F(DocumentPackageTest, FoldersArePerDocumentAndGoAtExit)
 }
 
 } // namespace
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(DocumentPackageTest, ASnapshotHoldsTheComicAndItsPicturesAndReopensAsTheModifiedOriginal)
+{
+    auto document = makeDocument();
+    const QString path = place + QStringLiteral("/Comic.comicdoc");
+    ASSERT_TRUE(document->saveDocument(path));
+    const QByteArray saved = readFile(path);
+    document->comic()->pageAt(0)->removeChild(greenImage);
+    document->setModified(true);
+
+    const QString snapshot = TestEnvironment::makeTempFolder(QStringLiteral("snapshot"));
+    ASSERT_TRUE(document->writeSnapshot(snapshot)) << document->lastError().toStdString();
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(document->filePath(), path);
+    EXPECT_EQ(readFile(path), saved) << "the document's file is not touched";
+    EXPECT_EQ(filesIn(snapshot + QStringLiteral("/Images")), QStringList{redImage->imageName()})
+        << "only pictures a page uses";
+    const QString redInSnapshot = snapshot + QStringLiteral("/Images/") + redImage->imageName();
+    EXPECT_EQ(inodeOf(redInSnapshot),
+              inodeOf(document->workingFolder() + QStringLiteral("/Images/") + redImage->imageName()))
+        << "linked, not copied, on one file system";
+
+    // A later snapshot writes the comic again but leaves the pictures it holds.
+    const ino_t before = inodeOf(redInSnapshot);
+    const QString blue = writePicture(place + QStringLiteral("/sources/blue.png"), Qt::blue);
+    CSImageElement* blueImage = showPicture(*document, blue);
+    ASSERT_TRUE(document->writeSnapshot(snapshot));
+    EXPECT_EQ(inodeOf(redInSnapshot), before);
+    EXPECT_EQ(readFile(snapshot + QStringLiteral("/Images/") + blueImage->imageName()), readFile(blue))
+        << "a picture not stored yet is stored as a save stores it";
+    EXPECT_EQ(QDir(snapshot).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ComicData.pac")})
+        << "nothing half-written is left";
+
+    DocumentPackage recovered(*root);
+    ASSERT_TRUE(recovered.openSnapshot(snapshot, path)) << recovered.lastError().toStdString();
+    EXPECT_TRUE(recovered.isModified());
+    EXPECT_EQ(recovered.filePath(), path);
+    const CSComic& comic = *recovered.comic();
+    ASSERT_EQ(comic.pageCount(), 2);
+    EXPECT_EQ(comic.pageAt(0)->children().size(), 2u) << "the edit after the save is there";
+    EXPECT_EQ(comic.pageAt(0)->thumbnail(), nullptr);
+    for (const CSElement* element : comic.pageAt(0)->children()) {
+        ASSERT_NE(element->picture(), nullptr);
+        EXPECT_TRUE(PAImage::ok(element->picture()->reload())) << element->pictureName().toStdString();
+    }
+    const QByteArray setData = readFile(snapshot + QStringLiteral("/ComicData.pac"));
+    recovered.comic()->pageAt(1)->addChild(new CSImageElement(Rect(0, 0, 10, 10)));
+    ASSERT_TRUE(recovered.saveDocument(place + QStringLiteral("/Recovered.comicdoc")));
+    EXPECT_EQ(readFile(snapshot + QStringLiteral("/ComicData.pac")), setData) << "saving never writes into the set";
+    QFile::remove(redInSnapshot);
+    EXPECT_TRUE(PAImage::ok(comic.pageAt(0)->children().at(0)->picture()->reload()))
+        << "the recovered document keeps its own copy when the set goes";
+}
+
+TEST_F(DocumentPackageTest, ASnapshotThatDoesNotReadLeavesTheOpenDocumentAsItWas)
+{
+    auto document = makeDocument();
+    CSComic* before = document->comic();
+    const QString empty = TestEnvironment::makeTempFolder(QStringLiteral("snapshot"));
+    EXPECT_FALSE(document->openSnapshot(empty, QStringLiteral("/a.comicdoc")));
+    EXPECT_FALSE(document->lastError().isEmpty());
+
+    const QString garbage = TestEnvironment::makeTempFolder(QStringLiteral("snapshot"));
+    QFile data(garbage + QStringLiteral("/ComicData.pac"));
+    ASSERT_TRUE(data.open(QIODevice::WriteOnly));
+    data.write("not a comic");
+    data.close();
+    EXPECT_FALSE(document->openSnapshot(garbage, QStringLiteral("/a.comicdoc")));
+    EXPECT_EQ(document->comic(), before);
+    EXPECT_TRUE(document->filePath().isEmpty());
+}

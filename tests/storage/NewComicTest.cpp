@@ -1,5 +1,6 @@
-// New comics: paper, orientation and stylesheet as the caller chooses them,
-// never the preferences; numbered identifiers; the stylesheet choices.
+// New comics: paper, orientation and stylesheet as the caller chooses them
+// (never the preferences) or as the preferences describe them (a new
+// document's); numbered identifiers; the stylesheet choices.
 
 #include "CSCell.h"
 #include "CSComic.h"
@@ -7,7 +8,9 @@
 #include "CSPage.h"
 #include "CSStylesheet.h"
 #include "NSDictionary.h"
+#include "NSArray.h"
 #include "NewComic.h"
+#include "PageTypes.h"
 #include "Preferences.h"
 #include "Resources.h"
 #include "StyleKeys.h"
@@ -183,3 +186,81 @@ TEST(StylesheetChoices, DefaultThenBuiltInThenTheUsersEachReadable)
 }
 
 } // namespace
+
+namespace {
+
+// Two entries named alike in different case, and one other.
+PageTypes twoLettersAndA4()
+{
+    auto entry = [](const QString& name, const QString& size, float margin) {
+        auto* type = new NSDictionary;
+        type->setStringForKey(name, QStringLiteral("Name"));
+        type->setStringForKey(size, QStringLiteral("Size"));
+        for (const char* key : {"LeftMargin", "RightMargin", "TopMargin", "BottomMargin"})
+            type->setFloatForKey(margin, QString::fromLatin1(key));
+        return type;
+    };
+    auto* list = new NSArray;
+    list->addDictionary(entry(QStringLiteral("Letter"), QStringLiteral("{612, 792}"), 20));
+    list->addDictionary(entry(QStringLiteral("A4"), QStringLiteral("{595, 842}"), 25));
+    list->addDictionary(entry(QStringLiteral("LETTER"), QStringLiteral("{700, 900}"), 30));
+    RefPtr<NSDictionary> file(new NSDictionary);
+    file->setArrayForKey(list, QStringLiteral("Page Types"));
+    return PageTypes(file.get());
+}
+
+} // namespace
+
+TEST(NewComicFromPreferences, CaseTable)
+{
+    initializeResources();
+    setPrefString(QStringLiteral("StylesheetPreference"), CSStylesheet::builtInDisplayName(QStringLiteral("Oxlen-noir")));
+    const PackedColor noir = pageBackground(*ComicPtr(new CSComic(*screenPageType())));
+    struct Case
+    {
+        const char* name;
+        int custom;
+        const char* format;
+        const char* customSize;
+        int portrait;
+        Size expectedSize;   // as stored, before orientation
+        float margin;
+        bool expectPortrait;
+        bool fromType;
+    };
+    const Case cases[] = {
+        {"named type, other case, last match wins", 0, "letter", "{600, 400}", 1, {700, 900}, 30, true, true},
+        {"named type turned to landscape", 0, "a4", "{600, 400}", 0, {595, 842}, 25, false, true},
+        {"unknown type falls to the custom size", 0, "Tabloid", "{500, 300}", 0, {500, 300}, 18, false, false},
+        {"custom size", 1, "A4", "{1000, 2000}", 1, {1000, 2000}, 18, true, false},
+        {"custom size of zero", 1, "A4", "{0, 0}", 0, {600, 400}, 18, false, false},
+        {"negative custom size", 1, "A4", "{-5, 300}", 0, {600, 400}, 18, false, false},
+        {"absurd custom size", 1, "A4", "{1e30, 300}", 0, {600, 400}, 18, false, false},
+        {"not a number", 1, "A4", "{nan, 300}", 0, {600, 400}, 18, false, false},
+        {"unreadable", 1, "A4", "garbage", 0, {600, 400}, 18, false, false},
+        {"largest allowed", 1, "A4", "{14400, 1}", 0, {14400, 1}, 18, false, false},
+    };
+    for (const Case& c : cases) {
+        setPrefInt(QStringLiteral("PageFormatCustomPreference"), c.custom);
+        setPrefString(QStringLiteral("PageFormatPreference"), QString::fromLatin1(c.format));
+        setPrefString(QStringLiteral("PageFormatSizePreference"), QString::fromLatin1(c.customSize));
+        setPrefInt(QStringLiteral("PageOrientationPreference"), c.portrait);
+        ComicPtr comic(NewComic::fromPreferences(twoLettersAndA4()));
+        ASSERT_TRUE(comic) << c.name;
+        EXPECT_EQ(comic->pageCount(), 0) << c.name;
+        EXPECT_EQ(comic->pageSize(), c.expectedSize) << c.name;
+        EXPECT_EQ(comic->isPortrait(), c.expectPortrait) << c.name;
+        EXPECT_EQ(comic->leftMargin(), c.margin) << c.name;
+        EXPECT_EQ(comic->bottomMargin(), c.margin) << c.name;
+        EXPECT_EQ(pageBackground(*comic), noir) << c.name << ": the preferred stylesheet";
+        if (!c.fromType) {
+            EXPECT_TRUE(comic->snapsToGrid()) << c.name;
+            EXPECT_FALSE(comic->showsAlignmentGuides()) << c.name;
+            EXPECT_EQ(comic->gridInterval(), 15) << c.name;
+            EXPECT_EQ(comic->snapTolerance(), 8) << c.name;
+        }
+    }
+    for (const char* key : {"StylesheetPreference", "PageFormatCustomPreference", "PageFormatPreference",
+                            "PageFormatSizePreference", "PageOrientationPreference"})
+        removePref(QString::fromLatin1(key));
+}
