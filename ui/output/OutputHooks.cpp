@@ -1,0 +1,45 @@
+#include "OutputHooks.h"
+
+#include "Resources.h"
+#include "ResourceNames.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+
+namespace OutputHooks {
+namespace {
+
+WarningShower& warningShower()
+{
+    static WarningShower shower;
+    return shower;
+}
+
+UrlOpener& urlOpener()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void showWarning(QWidget* parent, const QString& text)
+{
+    if (warningShower()) {
+        warningShower()(parent, text);
+        return;
+    }
+    QMessageBox::warning(parent, localizedString(u"CExporterDialog"_key), text);
+}
+
+bool openUrl(const QUrl& url)
+{
+    if (urlOpener())
+        return urlOpener()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setWarningShower(WarningShower shower) { warningShower() = std::move(shower); }
+void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+
+} // namespace OutputHooks

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QWidget;
+
+// How the output commands reach the user and the desktop: a failure shown
+// in a message box and a finished site or message opened by the desktop.
+// Tests replace both to record the calls instead of blocking on a box or
+// starting a browser.
+namespace OutputHooks {
+
+using WarningShower = std::function<void(QWidget* parent, const QString& text)>;
+using UrlOpener = std::function<bool(const QUrl& url)>;
+
+void showWarning(QWidget* parent, const QString& text);
+bool openUrl(const QUrl& url);
+
+// An empty function puts back the desktop's own.
+void setWarningShower(WarningShower shower);
+void setUrlOpener(UrlOpener opener);
+
+} // namespace OutputHooks
