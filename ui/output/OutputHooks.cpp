@@ -29,7 +29,8 @@ void showWarning(QWidget* parent, const QString& text)
         warningShower()(parent, text);
         return;
     }
-    QMessageBox::warning(parent, localizedString(u"CExporterDialog"_key), text);
+    const QString title = localizedString(u"CExporterDialog"_key);
+    QMessageBox::warning(parent, title, text);
 }
 
 bool openUrl(const QUrl& url)
