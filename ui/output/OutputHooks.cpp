@@ -21,6 +21,12 @@ UrlOpener& urlOpener()
     return opener;
 }
 
+Asker& asker()
+{
+    static Asker theAsker;
+    return theAsker;
+}
+
 } // namespace
 
 void showWarning(QWidget* parent, const QString& text)
@@ -40,7 +46,16 @@ bool openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+bool ask(QWidget* parent, const QString& question)
+{
+    if (asker())
+        return asker()(parent, question);
+    const QString title = localizedString(u"CExporterDialog"_key);
+    return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void setWarningShower(WarningShower shower) { warningShower() = std::move(shower); }
 void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
+void setAsker(Asker theAsker) { asker() = std::move(theAsker); }
 
 } // namespace OutputHooks

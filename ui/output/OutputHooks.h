@@ -15,12 +15,16 @@ namespace OutputHooks {
 
 using WarningShower = std::function<void(QWidget* parent, const QString& text)>;
 using UrlOpener = std::function<bool(const QUrl& url)>;
+using Asker = std::function<bool(QWidget* parent, const QString& question)>;
 
 void showWarning(QWidget* parent, const QString& text);
 bool openUrl(const QUrl& url);
+// A yes-or-no question; whether the answer was yes.
+bool ask(QWidget* parent, const QString& question);
 
 // An empty function puts back the desktop's own.
 void setWarningShower(WarningShower shower);
 void setUrlOpener(UrlOpener opener);
+void setAsker(Asker asker);
 
 } // namespace OutputHooks
