@@ -2,6 +2,7 @@
 // first state, the choices they hand to the exporter, names and destinations
 // refused before the dialog closes, and Cancel during an export.
 
+#include "output/CEmail_ExporterDialog.h"
 #include "output/CExportProgressWindow.h"
 #include "output/CImageFile_ExporterDialog.h"
 #include "output/OutputHooks.h"
@@ -310,6 +311,11 @@ TEST_F(OutputDialogs, Screenshots)
     progress.window()->resize(progress.window()->sizeHint());
     EXPECT_TRUE(progress.window()->grab().save(folder + QStringLiteral("/export-progress.png")));
     progress.close();
+
+    CEmail_ExporterDialog email(QStringLiteral("Holiday"));
+    email.show();
+    QTRY_VERIFY_WITH_TIMEOUT(email.isVisible(), 5000);
+    EXPECT_TRUE(email.grab().save(folder + QStringLiteral("/email-dialog.png")));
 }
 
 } // namespace

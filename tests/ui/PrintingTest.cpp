@@ -16,7 +16,12 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+
 
 #include <gtest/gtest.h>
 
@@ -171,6 +176,47 @@ TEST_F(Printing, PrintDirectWithoutThatPrinterExplains)
     auto comic = ExportTest::makeComic(1);
     EXPECT_FALSE(ComicPrinting::printDirect(*comic, nullptr, QStringLiteral("no such printer here")));
     EXPECT_EQ(warnings, QStringList{localizedString(u"$NoPrinter"_key)});
+}
+
+} // namespace
+
+namespace {
+
+// The print dialog opened on its options with the program's tab, and the
+// preview, for a person to look at.
+TEST_F(Printing, Screenshots)
+{
+    const QString folder = QStringLiteral(PANELORA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    auto comic = ExportTest::makeComic(3);
+
+    QPrinter printer(QPrinter::HighResolution);
+    ComicPrinting::prepare(printer, *comic);
+    printer.setOutputFileName(dir + QStringLiteral("/Holiday.pdf"));
+    CCustomPrintDialog dialog(&printer, comic->pageCount());
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral("Options")))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(dialog.screenQualityBox()))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.screenQualityBox()->isVisible(), 5000);
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/print-dialog.png")));
+
+    QPrintPreviewDialog preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&comic](QPrinter* target) { ComicPrinting::paintPreview(*comic, *target); });
+    preview.resize(900, 700);
+    preview.show();
+    QTest::qWait(0);
+    QTRY_VERIFY_WITH_TIMEOUT(preview.isVisible(), 5000);
+    QApplication::processEvents();
+    EXPECT_TRUE(preview.grab().save(folder + QStringLiteral("/print-preview.png")));
 }
 
 } // namespace

@@ -100,18 +100,22 @@ bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
     return printPages(thePrinter, comic, 1, comic.pageCount(), CCustomPrintDialog::screenQuality(), parent);
 }
 
+void paintPreview(CSComic& comic, QPrinter& target)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CSPrintView view(comic, false);
+    view.setPreview(true);
+    view.printPages(target, 1, comic.pageCount());
+    QApplication::restoreOverrideCursor();
+}
+
 void printPreview(CSComic& comic, QWidget* parent)
 {
     QPrinter& thePrinter = printer();
     prepare(thePrinter, comic);
     QPrintPreviewDialog preview(&thePrinter, parent);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&comic](QPrinter* target) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        CSPrintView view(comic, false);
-        view.setPreview(true);
-        view.printPages(*target, 1, comic.pageCount());
-        QApplication::restoreOverrideCursor();
-    });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&comic](QPrinter* target) { paintPreview(comic, *target); });
     preview.exec();
 }
 

@@ -27,7 +27,10 @@ bool print(CSComic& comic, const QString& documentName, QWidget* parent);
 // The named printer, or the default one, without a dialog; no printer set
 // up is told to the user.
 bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName = QString());
-// The preview window, drawing at preview resolution.
+// Every page into the preview's printer at preview resolution, the screen
+// form of pictures, with a wait cursor.
+void paintPreview(CSComic& comic, QPrinter& target);
+// The preview window.
 void printPreview(CSComic& comic, QWidget* parent);
 
 } // namespace ComicPrinting
