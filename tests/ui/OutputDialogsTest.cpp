@@ -4,6 +4,8 @@
 
 #include "output/CEmail_ExporterDialog.h"
 #include "output/CExportProgressWindow.h"
+#include "output/CHTML_ExporterDialog.h"
+#include "output/CMovie_ExporterDialog.h"
 #include "output/CImageFile_ExporterDialog.h"
 #include "output/OutputHooks.h"
 
@@ -316,6 +318,97 @@ TEST_F(OutputDialogs, Screenshots)
     email.show();
     QTRY_VERIFY_WITH_TIMEOUT(email.isVisible(), 5000);
     EXPECT_TRUE(email.grab().save(folder + QStringLiteral("/email-dialog.png")));
+
+    CHTML_ExporterDialog site(QStringLiteral("Holiday"));
+    site.show();
+    QTRY_VERIFY_WITH_TIMEOUT(site.isVisible(), 5000);
+    EXPECT_TRUE(site.grab().save(folder + QStringLiteral("/html-export-dialog.png")));
+
+    CMovie_ExporterDialog movie(QStringLiteral("Holiday"));
+    movie.show();
+    QTRY_VERIFY_WITH_TIMEOUT(movie.isVisible(), 5000);
+    EXPECT_TRUE(movie.grab().save(folder + QStringLiteral("/movie-export-dialog.png")));
+}
+
+TEST_F(OutputDialogs, SiteDialogOffersSortedThemesAndOpensTheSite)
+{
+    CHTML_ExporterDialog dialog(QStringLiteral("Site"));
+    QStringList themes;
+    for (int i = 0; i < dialog.themeBox()->count(); ++i)
+        themes << dialog.themeBox()->itemText(i);
+    ASSERT_GE(themes.size(), 2);
+    QStringList sorted = themes;
+    sorted.sort();
+    EXPECT_EQ(themes, sorted);
+    EXPECT_EQ(dialog.themeBox()->currentIndex(), 0);
+    EXPECT_EQ(dialog.qualitySlider()->value(), 8);
+
+    // An existing folder where the site would go keeps the dialog open.
+    ASSERT_TRUE(QDir(dir).mkpath(QStringLiteral("Site")));
+    dialog.setFolder(dir);
+    dialog.show();
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(warnings, QStringList{localizedFormat(u"$ExportFolderExists"_key, dir + QStringLiteral("/Site"))});
+    EXPECT_TRUE(entries(dir + QStringLiteral("/Site")).isEmpty());
+
+    warnings.clear();
+    dialog.setName(QStringLiteral("Fresh"));
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    const CHTML_Exporter::Choices choices = dialog.choices();
+    EXPECT_EQ(choices.chosenFile, dir + QStringLiteral("/Fresh.html"));
+
+    QList<QUrl> opened;
+    OutputHooks::setUrlOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    CHTML_Exporter exporter;
+    exporter.setChoices(choices);
+    ASSERT_TRUE(exporter.exportComic(*comic, QStringLiteral("Fresh")));
+    CHTML_ExporterDialog::tellOutcome(exporter, choices.chosenFile, nullptr);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(dir + QStringLiteral("/Fresh/Launcher.html"))});
+    EXPECT_TRUE(warnings.isEmpty());
+
+    // No browser: the user is told where the site is.
+    OutputHooks::setUrlOpener([](const QUrl&) { return false; });
+    CHTML_ExporterDialog::tellOutcome(exporter, choices.chosenFile, nullptr);
+    EXPECT_EQ(warnings, QStringList{localizedFormat(u"$SiteSaved"_key, dir + QStringLiteral("/Fresh"))});
+    OutputHooks::setUrlOpener({});
+}
+
+TEST_F(OutputDialogs, MovieDialogAsksBeforeReplacingAMovie)
+{
+    CMovie_ExporterDialog dialog(QStringLiteral("Clip"));
+    EXPECT_EQ(dialog.secondsBox()->value(), 10);
+    EXPECT_EQ(dialog.secondsBox()->minimum(), 10);
+    EXPECT_EQ(dialog.secondsBox()->maximum(), 100);
+    EXPECT_EQ(dialog.qualitySlider()->value(), 8);
+    dialog.setFolder(dir);
+    EXPECT_EQ(dialog.chosenPath(), dir + QStringLiteral("/Clip.avi"));
+
+    QFile old(dir + QStringLiteral("/Clip.avi"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old movie");
+    old.close();
+    QStringList questions;
+    bool answer = false;
+    OutputHooks::setAsker([&](QWidget*, const QString& question) {
+        questions << question;
+        return answer;
+    });
+    dialog.show();
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(questions, QStringList{localizedFormat(u"$ExportExists"_key, dir + QStringLiteral("/Clip.avi"))});
+    answer = true;
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    OutputHooks::setAsker({});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old movie"));
+    EXPECT_EQ(dialog.choices().secondsPerPage, 10);
 }
 
 } // namespace
