@@ -7,6 +7,7 @@
 #include "output/CHTML_ExporterDialog.h"
 #include "output/CMovie_ExporterDialog.h"
 #include "output/CImageFile_ExporterDialog.h"
+#include "output/ExporterRegistry.h"
 #include "output/OutputHooks.h"
 
 #include "ExportTestSupport.h"
@@ -409,6 +410,17 @@ TEST_F(OutputDialogs, MovieDialogAsksBeforeReplacingAMovie)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old movie"));
     EXPECT_EQ(dialog.choices().secondsPerPage, 10);
+}
+
+TEST_F(OutputDialogs, RegistryKnowsEachExporterByIdentifier)
+{
+    EXPECT_EQ(ExporterRegistry::identifiers(),
+              (QStringList{QStringLiteral("ImageFile_Exporter"), QStringLiteral("HTML_Exporter"),
+                           QStringLiteral("Movie_Exporter"), QStringLiteral("Email_Exporter")}));
+    EXPECT_TRUE(ExporterRegistry::needsPages(QStringLiteral("Movie_Exporter")));
+    EXPECT_FALSE(ExporterRegistry::needsPages(QStringLiteral("Email_Exporter")));
+    EXPECT_FALSE(ExporterRegistry::contains(QStringLiteral("Fax_Exporter")));
+    EXPECT_FALSE(ExporterRegistry::run(QStringLiteral("Fax_Exporter"), *comic, QStringLiteral("x"), nullptr));
 }
 
 } // namespace
