@@ -1,5 +1,6 @@
 #include "CExporterDialog.h"
 
+#include "CImageFile_Exporter.h"
 #include "OutputHooks.h"
 #include "Resources.h"
 #include "ResourceNames.h"
@@ -103,6 +104,17 @@ bool CExporterDialog::isUsableName(const QString& name)
 }
 
 bool CExporterDialog::acceptDestination(const QString&) { return true; }
+
+bool CExporterDialog::acceptNewFolder(const QString& chosenPath)
+{
+    const QString folder = CImageFile_Exporter::folderForChosenFile(chosenPath);
+    const QFileInfo info(folder);
+    if (info.exists() || info.isSymLink()) {
+        OutputHooks::showWarning(this, localizedFormat(u"$ExportFolderExists"_key, QDir::toNativeSeparators(folder)));
+        return false;
+    }
+    return true;
+}
 
 void CExporterDialog::accept()
 {

@@ -51,6 +51,9 @@ protected:
     virtual QString extension() const = 0;
     // Whether writing to the chosen path may go ahead; shows why not.
     virtual bool acceptDestination(const QString& chosenPath);
+    // For exporters writing a folder beside the chosen name: refuses (and
+    // says so) when anything is already at that folder's path.
+    bool acceptNewFolder(const QString& chosenPath);
 
 private:
     void chooseFolder();

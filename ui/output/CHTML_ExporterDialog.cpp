@@ -40,13 +40,7 @@ CHTML_Exporter::Choices CHTML_ExporterDialog::choices() const
 
 bool CHTML_ExporterDialog::acceptDestination(const QString& chosenPath)
 {
-    const QString folder = CImageFile_Exporter::folderForChosenFile(chosenPath);
-    const QFileInfo info(folder);
-    if (info.exists() || info.isSymLink()) {
-        OutputHooks::showWarning(this, localizedFormat(u"$ExportFolderExists"_key, QDir::toNativeSeparators(folder)));
-        return false;
-    }
-    return true;
+    return acceptNewFolder(chosenPath);
 }
 
 void CHTML_ExporterDialog::tellOutcome(const CHTML_Exporter& exporter, const QString& chosenFile, QWidget* parent)

@@ -45,8 +45,7 @@ CImageFile_ExporterDialog::CImageFile_ExporterDialog(const CSComic& comic, const
     m_quality->setPageStep(1);
     optionsLayout()->addRow(localizedString(u"CImageFile_ExporterDialog.quality"_key), m_quality);
 
-    // Page numbers from 1 to the page count; the exporter's own range first.
-    CImageFile_Exporter probe;
+    // Page numbers from 1 to the page count, the whole comic first.
     const int pageCount = std::max(1, comic.pageCount());
     m_allPages = new QRadioButton(localizedString(u"CImageFile_ExporterDialog.allPages"_key), this);
     m_range = new QRadioButton(localizedString(u"CImageFile_ExporterDialog.pageRange"_key), this);
@@ -54,7 +53,7 @@ CImageFile_ExporterDialog::CImageFile_ExporterDialog(const CSComic& comic, const
     m_to = new QSpinBox(this);
     for (QSpinBox* box : {m_from, m_to})
         box->setRange(1, pageCount);
-    m_from->setValue(std::clamp(probe.firstPage(), 1, pageCount));
+    m_from->setValue(1);
     m_to->setValue(pageCount);
     auto* toLabel = new QLabel(localizedString(u"CImageFile_ExporterDialog.to"_key), this);
     toLabel->setBuddy(m_to);
@@ -113,15 +112,7 @@ CImageFile_Exporter::Choices CImageFile_ExporterDialog::choices() const
 
 bool CImageFile_ExporterDialog::acceptDestination(const QString& chosenPath)
 {
-    // The pictures go into a folder beside the chosen name; whatever is
-    // already there is never replaced.
-    const QString folder = CImageFile_Exporter::folderForChosenFile(chosenPath);
-    const QFileInfo info(folder);
-    if (info.exists() || info.isSymLink()) {
-        OutputHooks::showWarning(this, localizedFormat(u"$ExportFolderExists"_key, QDir::toNativeSeparators(folder)));
-        return false;
-    }
-    return true;
+    return acceptNewFolder(chosenPath);
 }
 
 QString CImageFile_ExporterDialog::failureMessage(const CImageFile_Exporter& exporter)
