@@ -191,6 +191,49 @@ TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
     }
 }
 
+// The site, the movie, the PDF and the message on a troubled disk: each
+// fails with one line, keeps the file that was there and leaves nothing.
+const WritingCommand kOtherExports[] = {
+    {"export a site", {"export", "SOURCE", "TARGET"}, "site.html", false},
+    {"export a movie", {"export", "SOURCE", "TARGET"}, "movie.avi", true},
+    {"export a PDF", {"export", "SOURCE", "TARGET"}, "comic.pdf", true},
+    {"export a message", {"export", "SOURCE", "TARGET"}, "message.eml", true},
+};
+
+TEST_P(WriteFailures, OtherExportsFailWholeAndLeaveTheOldFile)
+{
+    const Trouble trouble = GetParam();
+    const QByteArray old = "the file that was there before";
+    for (const WritingCommand& command : kOtherExports) {
+        SCOPED_TRACE(command.name);
+        const QString mountPoint = dir + QStringLiteral("/other-") + QString::fromLatin1(command.name).replace(' ', '-');
+        SmallDisk disk(mountPoint);
+        if (!disk.isMounted()) {
+            GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
+        }
+        const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
+        if (command.keepsAnOldFile) {
+            ASSERT_TRUE(writeFile(target, old));
+        }
+        if (trouble == Trouble::Full)
+            disk.fill();
+        else
+            disk.makeReadOnly();
+        const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const CliRun result = run(argumentsFor(command, target));
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 1);
+        const QStringList lines = result.errText().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith("panelora-cli: ")) << lines[0].toStdString();
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        if (command.keepsAnOldFile) {
+            EXPECT_EQ(readFile(target), old);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, WriteFailures, ::testing::Values(Trouble::Full, Trouble::ReadOnly),
                          [](const auto& info) { return info.param == Trouble::Full ? "Full" : "ReadOnly"; });
 

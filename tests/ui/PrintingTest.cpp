@@ -1,0 +1,222 @@
+// The print commands' side in the program: the printer prepared for a
+// comic, the print dialog's own tab, PDF through the printer and a page
+// that cannot be drawn.
+
+#include "output/CCustomPrintDialog.h"
+#include "output/ComicPrinting.h"
+#include "output/OutputHooks.h"
+
+#include "ExportTestSupport.h"
+#include "Resources.h"
+#include "ResourceNames.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Printing : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { initializeResources(); }
+    void SetUp() override
+    {
+        dir = TestEnvironment::makeTempFolder(QStringLiteral("printing"));
+        OutputHooks::setWarningShower([this](QWidget*, const QString& text) { warnings << text; });
+    }
+    void TearDown() override { OutputHooks::setWarningShower({}); }
+
+    QString dir;
+    QStringList warnings;
+};
+
+struct PrepareCase
+{
+    const char* name;
+    float width, height;
+    bool portrait;
+    QPageLayout::Orientation orientation;
+    QPageSize::PageSizeId sizeId;
+    QSizeF points;  // upright
+};
+
+TEST_F(Printing, PreparedPrinterFollowsTheComic)
+{
+    const std::vector<PrepareCase> cases{
+        {"letter portrait", 612, 792, true, QPageLayout::Portrait, QPageSize::Letter, {612, 792}},
+        {"letter landscape", 612, 792, false, QPageLayout::Landscape, QPageSize::Letter, {612, 792}},
+        {"a4 portrait", 595, 842, true, QPageLayout::Portrait, QPageSize::A4, {595, 842}},
+        {"custom landscape", 400, 500, false, QPageLayout::Landscape, QPageSize::Custom, {400, 500}},
+    };
+    for (const PrepareCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto comic = ExportTest::makeComic(1, c.width, c.height, c.portrait);
+        // A printer writing PDF takes every setting on a machine without printers.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageOrientation(c.portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+        ComicPrinting::prepare(printer, *comic);
+        EXPECT_EQ(printer.pageLayout().orientation(), c.orientation);
+        // Duplex is kept by printer engines only; PrintSettings' own tests cover the choice.
+        EXPECT_EQ(printer.pageLayout().pageSize().id(), c.sizeId);
+        const QSizeF points = printer.pageLayout().pageSize().size(QPageSize::Point);
+        EXPECT_NEAR(points.width(), c.points.width(), 1);
+        EXPECT_NEAR(points.height(), c.points.height(), 1);
+        EXPECT_TRUE(printer.fullPage());
+        EXPECT_EQ(printer.pageLayout().margins(), QMarginsF());
+    }
+}
+
+TEST_F(Printing, ScreenQualityBoxIsOnAnOptionTabAndHeldForTheProcess)
+{
+    auto comic = ExportTest::makeComic(4);
+    CCustomPrintDialog::setScreenQuality(false);
+    QPrinter printer(QPrinter::HighResolution);
+    {
+        CCustomPrintDialog dialog(&printer, comic->pageCount());
+        EXPECT_EQ(dialog.minPage(), 1);
+        EXPECT_EQ(dialog.maxPage(), 4);
+        EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
+        EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintToFile));
+        ASSERT_TRUE(dialog.screenQualityBox());
+        EXPECT_EQ(dialog.screenQualityBox()->text(), localizedString(u"CCustomPrintDialog.screenQuality"_key));
+        EXPECT_FALSE(dialog.screenQualityBox()->isChecked());
+        dialog.screenQualityBox()->setChecked(true);
+    }
+    EXPECT_TRUE(CCustomPrintDialog::screenQuality());
+    CCustomPrintDialog again(&printer, comic->pageCount());
+    EXPECT_TRUE(again.screenQualityBox()->isChecked());
+    CCustomPrintDialog::setScreenQuality(false);
+}
+
+// pdfinfo's "Pages:" and "Page size:" in points.
+struct PdfInfo
+{
+    int pages = -1;
+    QSizeF size;
+};
+
+PdfInfo pdfInfo(const QString& path)
+{
+    PdfInfo info;
+    const ExportTest::ToolRun run = ExportTest::runTool(ExportTest::tool(QStringLiteral("pdfinfo")), {path});
+    const QString out = QString::fromUtf8(run.out);
+    const auto pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    if (pages.hasMatch())
+        info.pages = pages.captured(1).toInt();
+    const auto size = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    if (size.hasMatch())
+        info.size = QSizeF(size.captured(1).toDouble(), size.captured(2).toDouble());
+    return info;
+}
+
+TEST_F(Printing, PdfThroughThePrinter)
+{
+    if (ExportTest::tool(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed";
+    struct Case
+    {
+        bool portrait;
+        int from, to;
+        QSizeF size;
+    };
+    for (const Case& c : {Case{true, 1, 3, {612, 792}}, Case{false, 2, 3, {792, 612}}}) {
+        SCOPED_TRACE(c.portrait);
+        auto comic = ExportTest::makeComic(3, 612, 792, c.portrait);
+        QPrinter printer(QPrinter::HighResolution);
+        ComicPrinting::prepare(printer, *comic);
+        const QString path = dir + (c.portrait ? QStringLiteral("/portrait.pdf") : QStringLiteral("/landscape.pdf"));
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        ASSERT_TRUE(ComicPrinting::printPages(printer, *comic, c.from, c.to, false, nullptr));
+        const PdfInfo info = pdfInfo(path);
+        EXPECT_EQ(info.pages, c.to - c.from + 1);
+        EXPECT_NEAR(info.size.width(), c.size.width(), 1);
+        EXPECT_NEAR(info.size.height(), c.size.height(), 1);
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(Printing, APageThatCannotBeDrawnKeepsTheOldPdfAndSaysWhich)
+{
+    // Paper far too large to draw at any resolution the printer allows.
+    auto comic = ExportTest::makeComic(2, 60000, 60000);
+    const QString path = dir + QStringLiteral("/old.pdf");
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older document");
+    old.close();
+
+    QPrinter printer(QPrinter::HighResolution);
+    ComicPrinting::prepare(printer, *comic);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    EXPECT_FALSE(ComicPrinting::printPages(printer, *comic, 1, 2, false, nullptr));
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first(), localizedFormat(u"$PrintFailed"_key, 1));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("older document"));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
+}
+
+TEST_F(Printing, PrintDirectWithoutThatPrinterExplains)
+{
+    auto comic = ExportTest::makeComic(1);
+    EXPECT_FALSE(ComicPrinting::printDirect(*comic, nullptr, QStringLiteral("no such printer here")));
+    EXPECT_EQ(warnings, QStringList{localizedString(u"$NoPrinter"_key)});
+}
+
+} // namespace
+
+namespace {
+
+// The print dialog opened on its options with the program's tab, and the
+// preview, for a person to look at.
+TEST_F(Printing, Screenshots)
+{
+    const QString folder = QStringLiteral(PANELORA_SCREENSHOT_DIR);
+    QDir().mkpath(folder);
+    auto comic = ExportTest::makeComic(3);
+
+    QPrinter printer(QPrinter::HighResolution);
+    ComicPrinting::prepare(printer, *comic);
+    printer.setOutputFileName(dir + QStringLiteral("/Holiday.pdf"));
+    CCustomPrintDialog dialog(&printer, comic->pageCount());
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text().contains(QStringLiteral("Options")))
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (tabs->widget(i)->isAncestorOf(dialog.screenQualityBox()))
+                tabs->setCurrentIndex(i);
+        }
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.screenQualityBox()->isVisible(), 5000);
+    EXPECT_TRUE(dialog.grab().save(folder + QStringLiteral("/print-dialog.png")));
+
+    QPrintPreviewDialog preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&comic](QPrinter* target) { ComicPrinting::paintPreview(*comic, *target); });
+    preview.resize(900, 700);
+    preview.show();
+    QTest::qWait(0);
+    QTRY_VERIFY_WITH_TIMEOUT(preview.isVisible(), 5000);
+    QApplication::processEvents();
+    EXPECT_TRUE(preview.grab().save(folder + QStringLiteral("/print-preview.png")));
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "ComicPrinting.h"
+
+#include "CCustomPrintDialog.h"
+#include "CExportProgressWindow.h"
+#include "OutputHooks.h"
+#include "Resources.h"
+#include "ResourceNames.h"
+
+#include "CSComic.h"
+#include "CSPrintView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace ComicPrinting {
+
+QPrinter& printer()
+{
+    static QPrinter thePrinter(QPrinter::HighResolution);
+    return thePrinter;
+}
+
+void prepare(QPrinter& printer, const CSComic& comic)
+{
+    const PrintSettings settings = PrintSettings::forComic(comic);
+    printer.setPageLayout(settings.pageLayout());
+    printer.setFullPage(true);
+    printer.setDuplex(settings.duplex == PrintSettings::Duplex::LongSide ? QPrinter::DuplexLongSide
+                                                                         : QPrinter::DuplexShortSide);
+}
+
+bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screenQuality, QWidget* parent)
+{
+    const int pageCount = comic.pageCount();
+    if (pageCount <= 0)
+        return false;
+    from = std::clamp(from, 1, pageCount);
+    to = std::clamp(to, from, pageCount);
+    CExportProgressWindow progress(parent);
+    const bool output = !screenQuality;
+
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        const QString path = printer.outputFileName();
+        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress);
+        if (result.failedPage > 0)
+            OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, result.failedPage));
+        else if (!result.written && !result.cancelled)
+            OutputHooks::showWarning(parent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path),
+                                                             result.errorString));
+        return result.written;
+    }
+
+    CSPrintView view(comic, output);
+    if (view.printPages(printer, from, to, &progress))
+        return true;
+    printer.abort();
+    if (view.failedPage() > 0)
+        OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, view.failedPage()));
+    return false;
+}
+
+bool print(CSComic& comic, const QString& documentName, QWidget* parent)
+{
+    QPrinter& thePrinter = printer();
+    prepare(thePrinter, comic);
+    thePrinter.setDocName(documentName);
+    // Without a printer the dialog's print-to-file is the way to a PDF:
+    // offer one named after the document.
+    if (QPrinterInfo::availablePrinterNames().isEmpty() && thePrinter.outputFileName().isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        thePrinter.setOutputFileName(QDir(folder).filePath(documentName + QStringLiteral(".pdf")));
+    }
+    CCustomPrintDialog dialog(&thePrinter, comic.pageCount(), parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    int from = 1, to = comic.pageCount();
+    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
+        from = dialog.fromPage();
+        to = dialog.toPage();
+    }
+    return printPages(thePrinter, comic, from, to, CCustomPrintDialog::screenQuality(), parent);
+}
+
+bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
+{
+    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
+                                                    : QPrinterInfo::printerInfo(printerName);
+    if (info.isNull()) {
+        OutputHooks::showWarning(parent, localizedString(u"$NoPrinter"_key));
+        return false;
+    }
+    QPrinter thePrinter(info, QPrinter::HighResolution);
+    prepare(thePrinter, comic);
+    return printPages(thePrinter, comic, 1, comic.pageCount(), CCustomPrintDialog::screenQuality(), parent);
+}
+
+void paintPreview(CSComic& comic, QPrinter& target)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CSPrintView view(comic, false);
+    view.setPreview(true);
+    view.printPages(target, 1, comic.pageCount());
+    QApplication::restoreOverrideCursor();
+}
+
+void printPreview(CSComic& comic, QWidget* parent)
+{
+    QPrinter& thePrinter = printer();
+    prepare(thePrinter, comic);
+    QPrintPreviewDialog preview(&thePrinter, parent);
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                     [&comic](QPrinter* target) { paintPreview(comic, *target); });
+    preview.exec();
+}
+
+} // namespace ComicPrinting

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class CSComic;
+class QPrinter;
+class QWidget;
+
+// The print commands: with the print dialog, straight to a printer, and the
+// preview. One printer per process keeps the user's last settings; each job
+// prepares it for the comic's paper first.
+namespace ComicPrinting {
+
+QPrinter& printer();
+
+// Orientation, duplex and page size of the comic, margins none, whole sheet.
+void prepare(QPrinter& printer, const CSComic& comic);
+
+// Prints pages from..to (from 1) onto the printer with a progress window.
+// A printer writing PDF gets a file replaced only when every page was drawn.
+// A page that cannot be drawn aborts the job and says so; false then, and
+// after a cancel.
+bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screenQuality, QWidget* parent);
+
+// The dialog, then the chosen pages; false when cancelled or failed.
+bool print(CSComic& comic, const QString& documentName, QWidget* parent);
+// The named printer, or the default one, without a dialog; no printer set
+// up is told to the user.
+bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName = QString());
+// Every page into the preview's printer at preview resolution, the screen
+// form of pictures, with a wait cursor.
+void paintPreview(CSComic& comic, QPrinter& target);
+// The preview window.
+void printPreview(CSComic& comic, QWidget* parent);
+
+} // namespace ComicPrinting
