@@ -42,6 +42,16 @@ TEST(FastPaths, BlurMatchesThePlainCode)
             }
             EXPECT_TRUE(FilterTest::sameBits(plain, fast));
             EXPECT_TRUE(FilterTest::sameBits(plain, banded));
+            // In place, the same bits as the rows pass and the columns pass
+            // through a transposed temporary.
+            for (bool vector : {false, true}) {
+                FilterTest::ExecutionScope scope(2, vector);
+                WorkingImage transposed = WorkingImage::create(size.height, size.width);
+                WorkingImage twoPasses = FilterTest::copy(input);
+                gaussianBlur(input.pixels(), transposed.pixels(), size.width, size.height, radius);
+                gaussianBlur(transposed.pixels(), twoPasses.pixels(), size.height, size.width, radius);
+                EXPECT_TRUE(FilterTest::sameBits(plain, twoPasses)) << "vector code " << vector;
+            }
             EXPECT_LT(FilterTest::largestDifference(plain, ReferenceFilters::blur(input, radius)), 2e-6f);
         }
 }
