@@ -56,6 +56,30 @@ TEST(FastPaths, BlurMatchesThePlainCode)
         }
 }
 
+// Noise reduction writes over the picture as it goes, reading the rows it
+// still needs from copies: bands of one or two rows, and more bands than
+// rows, see the same neighbours as a single band does.
+TEST(FastPaths, NoiseReductionGivesTheSameBitsInAnyBands)
+{
+    const Size2 sizes[] = {{7, 1}, {5, 2}, {9, 3}, {6, 5}, {40, 29}};
+    for (const Size2 size : sizes)
+        for (float level : {0.0f, 0.05f, 10.0f}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " level " << level);
+            const WorkingImage input = FilterTest::noiseImage(size.width, size.height, 31);
+            WorkingImage single = FilterTest::copy(input);
+            {
+                FilterTest::ExecutionScope scope(1, false);
+                CINoiseReduction(level, 2.0f).apply(single.pixels(), size.width, size.height, nullptr);
+            }
+            for (int threads : {2, 3, 7}) {
+                FilterTest::ExecutionScope scope(threads, true);
+                WorkingImage banded = FilterTest::copy(input);
+                CINoiseReduction(level, 2.0f).apply(banded.pixels(), size.width, size.height, nullptr);
+                EXPECT_TRUE(FilterTest::sameBits(single, banded)) << threads << " threads";
+            }
+        }
+}
+
 TEST(FastPaths, HalftoneVisitingOnlyTouchingCellsGivesTheSameBits)
 {
     const Size2 sizes[] = {{30, 20}, {17, 45}, {64, 64}};
