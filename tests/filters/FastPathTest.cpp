@@ -104,6 +104,10 @@ TEST(FastPaths, HalftoneVisitingOnlyTouchingCellsGivesTheSameBits)
                 filter.apply(fast.pixels(), size.width, size.height, nullptr);
                 EXPECT_TRUE(FilterTest::sameBits(everyCell, fast)) << threads << " threads";
             }
+            // The inks are worked out in the picture's own memory; its alpha
+            // comes out as it went in.
+            for (std::size_t i = 0; i < input.pixelCount(); ++i)
+                ASSERT_EQ(everyCell.pixels()[i].a, input.pixels()[i].a) << "pixel " << i;
             const WorkingImage reference = ReferenceFilters::halftone(input, s.angle, s.blackGeneration, s.sharpness,
                                                                       s.underColorRemoval, s.spacing);
             EXPECT_LT(FilterTest::largestDifference(everyCell, reference), 1e-3f);
