@@ -51,7 +51,7 @@ void writePicture(const QImage& picture, const QString& path, int quality)
     if (!QImageWriter::supportedImageFormats().contains(format))
         throw DataError{path, QStringLiteral("this system cannot write %1 files").arg(QString::fromLatin1(format))};
     QString reason;
-    if (!PAImage::writePictureFile(picture, path, format, format == "jpeg" ? quality : -1, &reason))
+    if (!PAImage::writePictureFile(picture, path, format, PAImage::writerQuality(format, quality), &reason))
         throw DataError{path, QStringLiteral("cannot be written: %1").arg(reason)};
 }
 

@@ -155,9 +155,83 @@ void gaussianBlur(const Quad* source, Quad* destination, int rowLength, int rowC
     });
 }
 
+namespace {
+
+// Columns blurred together in the second pass: their samples of one row lie
+// side by side, so gathering and scattering them reads whole cache lines.
+constexpr int kStripColumns = 16;
+
+// The row blur in place, padded with repeated edge samples.
+void blurRowsInPlace(Quad* image, int width, int height, const float* taps, int h)
+{
+#ifdef PANELORA_HAVE_AVX2_PATH
+    const bool avx2 = FilterExecution::useAvx2();
+#endif
+    const std::size_t length = std::size_t(width);
+    FilterExecution::forEachRowBand(height, length * std::size_t(h + 1), [&](int first, int end) {
+        std::vector<Quad> padded(length + 2 * std::size_t(h));
+        for (int y = first; y < end; ++y) {
+            Quad* row = image + std::size_t(y) * length;
+            std::fill(padded.begin(), padded.begin() + h, row[0]);
+            std::copy(row, row + width, padded.begin() + h);
+            std::fill(padded.begin() + h + std::ptrdiff_t(width), padded.end(), row[width - 1]);
+#ifdef PANELORA_HAVE_AVX2_PATH
+            if (avx2)
+                blurRowAvx2(padded.data(), row, width, taps, h);
+            else
+#endif
+                blurRowPlain(padded.data(), row, width, taps, h);
+        }
+    });
+}
+
+// The column blur in place: each strip of columns is gathered into padded
+// column buffers, blurred by the row code and scattered back.
+void blurColumnsInPlace(Quad* image, int width, int height, const float* taps, int h)
+{
+#ifdef PANELORA_HAVE_AVX2_PATH
+    const bool avx2 = FilterExecution::useAvx2();
+#endif
+    const std::size_t stride = std::size_t(width);
+    const std::size_t paddedLength = std::size_t(height) + 2 * std::size_t(h);
+    const int strips = (width + kStripColumns - 1) / kStripColumns;
+    FilterExecution::forEachRowBand(strips, std::size_t(height) * std::size_t(h + 1) * kStripColumns, [&](int firstStrip, int endStrip) {
+        std::vector<Quad> padded(paddedLength * kStripColumns);
+        for (int strip = firstStrip; strip < endStrip; ++strip) {
+            const int firstColumn = strip * kStripColumns;
+            const int columns = std::min(kStripColumns, width - firstColumn);
+            for (int y = 0; y < height; ++y) {
+                const Quad* in = image + std::size_t(y) * stride + std::size_t(firstColumn);
+                for (int c = 0; c < columns; ++c)
+                    padded[std::size_t(c) * paddedLength + std::size_t(h + y)] = in[c];
+            }
+            for (int c = 0; c < columns; ++c) {
+                Quad* column = padded.data() + std::size_t(c) * paddedLength;
+                std::fill(column, column + h, column[h]);
+                std::fill(column + h + height, column + paddedLength, column[h + height - 1]);
+#ifdef PANELORA_HAVE_AVX2_PATH
+                if (avx2)
+                    blurRowAvx2(column, column, height, taps, h);
+                else
+#endif
+                    blurRowPlain(column, column, height, taps, h);
+            }
+            for (int y = 0; y < height; ++y) {
+                Quad* to = image + std::size_t(y) * stride + std::size_t(firstColumn);
+                for (int c = 0; c < columns; ++c)
+                    to[c] = padded[std::size_t(c) * paddedLength + std::size_t(y)];
+            }
+        }
+    });
+}
+
+} // namespace
+
 void gaussianBlurImage(Quad* image, int width, int height, float radius)
 {
-    WorkingImage temporary = WorkingImage::create(height, width, WorkingImage::Contents::Undefined);
-    gaussianBlur(image, temporary.pixels(), width, height, radius);
-    gaussianBlur(temporary.pixels(), image, height, width, radius);
+    if (width <= 0 || height <= 0)
+        return;
+    const GaussianKernel kernel = gaussianKernel(radius);
+    blurRowsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
+    blurColumnsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
 }

@@ -36,5 +36,6 @@ enum class BlurEdge
 void gaussianBlur(const Quad* source, Quad* destination, int rowLength, int rowCount, float radius,
                   BlurEdge edge = BlurEdge::Repeat);
 
-// Both passes through a temporary: image blurred in place.
+// Both passes in place, the same sums as gaussianBlur along the rows and then
+// along the columns, with no picture-sized temporary.
 void gaussianBlurImage(Quad* image, int width, int height, float radius);

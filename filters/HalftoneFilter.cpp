@@ -144,8 +144,17 @@ void CICMYKHalftone::run(Quad* image, int width, int height, bool everyCell) con
         return;
     const float d = std::max(m_spacing, 1.0f);
 
-    const CMYKTexture texture(image, width, height, m_blackGeneration, m_underColorRemoval);
+    // The inks take the place of the colours (black in the alpha's, which is
+    // kept aside): the image is written again only at the end, pixel by pixel
+    // from its own inks and dots.
     WorkingImage accumulator = WorkingImage::create(width, height);
+    const std::size_t pixelCount = std::size_t(width) * std::size_t(height);
+    const PixelBuffer<float> alpha = allocatePixels<float>(pixelCount, false);
+    if (!alpha)
+        throw std::bad_alloc();
+    for (std::size_t i = 0; i < pixelCount; ++i)
+        alpha[i] = image[i].a;
+    const CMYKTexture texture(CMYKTexture::InPlace{}, image, width, height, m_blackGeneration, m_underColorRemoval);
 
     Screen screen{texture, accumulator.pixels(), width, height, d, {}};
     const float extent = 2.0f * float(std::max(width, height));
@@ -196,5 +205,6 @@ void CICMYKHalftone::run(Quad* image, int width, int height, bool everyCell) con
         p.r = 1.0f - (cyan * (1.0f - black) + black);
         p.g = 1.0f - (magenta * (1.0f - black) + black);
         p.b = 1.0f - (yellow * (1.0f - black) + black);
+        p.a = alpha[index];
     });
 }

@@ -110,6 +110,14 @@ protected:
             throw std::bad_alloc();
     }
 
+    // Samples kept in memory lent by the caller, who keeps it alive.
+    Texture(T* borrowed, int width, int height)
+        : m_width(std::max(0, width))
+        , m_height(std::max(0, height))
+        , m_samples(borrowed, PixelMemoryRelease{0, true})
+    {
+    }
+
 private:
     // Coordinates far outside the grid read the edge anyway; keeping them in
     // a few times the grid's size keeps the conversion defined.
@@ -148,6 +156,12 @@ class CMYKTexture final : public Texture<Quad>
 {
 public:
     CMYKTexture(const Quad* image, int width, int height, float blackGeneration, float underColorRemoval);
+    // The same made in the image's own memory, the colours replaced by the
+    // inks; the image must outlive the texture.
+    struct InPlace
+    {
+    };
+    CMYKTexture(InPlace, Quad* image, int width, int height, float blackGeneration, float underColorRemoval);
 };
 
 // c = 1 - red, m = 1 - green, y = 1 - blue, k = the least of them; black is

@@ -50,7 +50,7 @@ void* allocatePixelMemory(std::size_t bytes, bool zeroed) noexcept
 
 void PixelMemoryRelease::operator()(void* memory) const noexcept
 {
-    if (memory) {
+    if (memory && !borrowed) {
         g_pixelMemory -= bytes;
         std::free(memory);
     }

@@ -17,6 +17,8 @@ void* allocatePixelMemory(std::size_t bytes, bool zeroed) noexcept;
 struct PixelMemoryRelease
 {
     std::size_t bytes = 0;
+    // Memory lent by its owner is left to it.
+    bool borrowed = false;
     void operator()(void* memory) const noexcept;
 };
 template <class T>

@@ -438,10 +438,7 @@ PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int 
             image.setDotsPerMeterY(dotsPerMeter);
         }
         const bool jpg = QFileInfo(path).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0;
-        // PNG: the writer's quality 55 is zlib level 4, two to three times as
-        // fast as its default level 6 on a page, for files 5 to 10 % larger
-        // (level 3 is no faster and up to a fifth larger).
-        const int quality = jpg ? jpegQuality : format == "png" ? 55 : -1;
+        const int quality = jpg ? jpegQuality : writerQuality(format, -1);
         if (writePictureFile(image, path, format, quality, error))
             return Result::Ok;
     }
@@ -480,6 +477,18 @@ bool PAImage::writePictureFile(const QImage& image, const QString& path, const Q
             return failed(writer.errorString());
     }
     return writeEncodedFile(bytes, path, error);
+}
+
+int PAImage::writerQuality(const QByteArray& format, int jpegQuality)
+{
+    if (format == "jpeg")
+        return jpegQuality;
+    // PNG: the writer's quality 55 is zlib level 4, two to three times as
+    // fast as its default level 6 on a page, for files 5 to 10 % larger
+    // (level 3 is no faster and up to a fifth larger).
+    if (format == "png")
+        return 55;
+    return -1;
 }
 
 bool PAImage::writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error)

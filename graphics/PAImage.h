@@ -96,6 +96,10 @@ public:
     // beside it. quality below 0 keeps the encoder's default.
     static bool writePictureFile(const QImage& image, const QString& path, const QByteArray& format, int quality,
                                  QString* error = nullptr);
+    // The writer quality this program's pictures are written with: jpegQuality
+    // for "jpeg", a fast zlib level for "png", the encoder's default (-1) for
+    // the others.
+    static int writerQuality(const QByteArray& format, int jpegQuality);
     // The second half of that: bytes already encoded written in place of path.
     static bool writeEncodedFile(const QByteArray& bytes, const QString& path, QString* error = nullptr);
     // The same, written straight into the file without a temporary file or a

@@ -1,4 +1,4 @@
-// Each preset and each filter on a seeded synthetic 3000 x 2000 picture, on
+// Each preset and each filter on a seeded synthetic picture (3000 x 2000), on
 // one thread and on every core. Reported: time (median of the repetitions),
 // megapixels per second and the peak of memory allocated during a run.
 //
@@ -63,8 +63,20 @@ void operator delete[](void* p, std::size_t) noexcept { uncounted(p); }
 
 namespace {
 
-constexpr int kWidth = 3000;
-constexpr int kHeight = 2000;
+// 3000 x 2000 unless PANELORA_BENCH_PICTURE gives another size, such as
+// 4900x3265 for a 16 MP photograph.
+QSize pictureSize()
+{
+    static const QSize size = [] {
+        const QStringList parts = QString::fromLocal8Bit(qgetenv("PANELORA_BENCH_PICTURE")).split(QLatin1Char('x'));
+        if (parts.size() == 2 && parts[0].toInt() > 0 && parts[1].toInt() > 0)
+            return QSize(parts[0].toInt(), parts[1].toInt());
+        return QSize(3000, 2000);
+    }();
+    return size;
+}
+const int kWidth = pictureSize().width();
+const int kHeight = pictureSize().height();
 
 // A photograph-like test picture: smooth colour fields, hard-edged shapes and
 // grain, always the same for the seed.

@@ -172,6 +172,15 @@ TEST_F(ComicCommands, RenderDrawsThePaperAtTheResolution)
         EXPECT_EQ(picture.pixel(int(300 * scale), int(60 * scale)), qRgb(255, 255, 255));
         EXPECT_EQ(picture.pixel(int(19 * scale), int(60 * scale)), qRgb(0, 128, 255));
         EXPECT_EQ(picture.pixel(int(25 * scale), int(60 * scale)), qRgb(255, 255, 255));
+        // Compressed at the fast level pictures are saved with: the zlib
+        // header of the first image data names level 2 to 5 (0x785E), not the
+        // default 6 (0x789C).
+        QFile file(out);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qsizetype data = bytes.indexOf("IDAT");
+        ASSERT_GE(data, 0);
+        EXPECT_EQ(bytes.mid(data + 4, 2), QByteArray::fromHex("785e"));
     }
 }
 

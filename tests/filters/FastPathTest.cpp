@@ -42,7 +42,41 @@ TEST(FastPaths, BlurMatchesThePlainCode)
             }
             EXPECT_TRUE(FilterTest::sameBits(plain, fast));
             EXPECT_TRUE(FilterTest::sameBits(plain, banded));
+            // In place, the same bits as the rows pass and the columns pass
+            // through a transposed temporary.
+            for (bool vector : {false, true}) {
+                FilterTest::ExecutionScope scope(2, vector);
+                WorkingImage transposed = WorkingImage::create(size.height, size.width);
+                WorkingImage twoPasses = FilterTest::copy(input);
+                gaussianBlur(input.pixels(), transposed.pixels(), size.width, size.height, radius);
+                gaussianBlur(transposed.pixels(), twoPasses.pixels(), size.height, size.width, radius);
+                EXPECT_TRUE(FilterTest::sameBits(plain, twoPasses)) << "vector code " << vector;
+            }
             EXPECT_LT(FilterTest::largestDifference(plain, ReferenceFilters::blur(input, radius)), 2e-6f);
+        }
+}
+
+// Noise reduction writes over the picture as it goes, reading the rows it
+// still needs from copies: bands of one or two rows, and more bands than
+// rows, see the same neighbours as a single band does.
+TEST(FastPaths, NoiseReductionGivesTheSameBitsInAnyBands)
+{
+    const Size2 sizes[] = {{7, 1}, {5, 2}, {9, 3}, {6, 5}, {40, 29}};
+    for (const Size2 size : sizes)
+        for (float level : {0.0f, 0.05f, 10.0f}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " level " << level);
+            const WorkingImage input = FilterTest::noiseImage(size.width, size.height, 31);
+            WorkingImage single = FilterTest::copy(input);
+            {
+                FilterTest::ExecutionScope scope(1, false);
+                CINoiseReduction(level, 2.0f).apply(single.pixels(), size.width, size.height, nullptr);
+            }
+            for (int threads : {2, 3, 7}) {
+                FilterTest::ExecutionScope scope(threads, true);
+                WorkingImage banded = FilterTest::copy(input);
+                CINoiseReduction(level, 2.0f).apply(banded.pixels(), size.width, size.height, nullptr);
+                EXPECT_TRUE(FilterTest::sameBits(single, banded)) << threads << " threads";
+            }
         }
 }
 
@@ -70,6 +104,10 @@ TEST(FastPaths, HalftoneVisitingOnlyTouchingCellsGivesTheSameBits)
                 filter.apply(fast.pixels(), size.width, size.height, nullptr);
                 EXPECT_TRUE(FilterTest::sameBits(everyCell, fast)) << threads << " threads";
             }
+            // The inks are worked out in the picture's own memory; its alpha
+            // comes out as it went in.
+            for (std::size_t i = 0; i < input.pixelCount(); ++i)
+                ASSERT_EQ(everyCell.pixels()[i].a, input.pixels()[i].a) << "pixel " << i;
             const WorkingImage reference = ReferenceFilters::halftone(input, s.angle, s.blackGeneration, s.sharpness,
                                                                       s.underColorRemoval, s.spacing);
             EXPECT_LT(FilterTest::largestDifference(everyCell, reference), 1e-3f);
