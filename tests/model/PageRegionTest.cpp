@@ -24,7 +24,7 @@ struct PageDeleter
 struct RegionPage
 {
     std::unique_ptr<CSPage, PageDeleter> page{new CSPage(Size{300, 200})};
-    CSStylesheet* stylesheet = CSStylesheet::defaultStylesheet();
+    RefPtr<CSStylesheet> stylesheet{CSStylesheet::defaultStylesheet()};
     CSCell* left = new CSCell(Rect(10, 10, 130, 180));
     CSCell* right = new CSCell(Rect(160, 10, 130, 180));
     CSCaptionElement* inLeft = new CSCaptionElement(Rect(20, 30, 60, 40));
@@ -55,9 +55,9 @@ struct RegionPage
 TEST(PageRegionWalk, TheWholePageEqualsThePlainWalk)
 {
     RegionPage f;
-    const QByteArray plain = f.draw([&] { f.page->drawElements(f.stylesheet, false); });
+    const QByteArray plain = f.draw([&] { f.page->drawElements(f.stylesheet.get(), false); });
     const QByteArray region = f.draw([&] {
-        f.page->drawElements(f.stylesheet, false, 1.0f, Rect(-1e6f, -1e6f, 2e6f, 2e6f), {});
+        f.page->drawElements(f.stylesheet.get(), false, 1.0f, Rect(-1e6f, -1e6f, 2e6f, 2e6f), {});
     });
     EXPECT_EQ(plain, region);
 }
@@ -67,11 +67,11 @@ TEST(PageRegionWalk, SkipsWhatMissesTheAreaAndNamesEachPanelAfterItsOverlay)
     RegionPage f;
     std::vector<CSElement*> panelsSeen;
     const QByteArray leftOnly = f.draw([&] {
-        f.page->drawElements(f.stylesheet, false, 1.0f, Rect(0, 0, 100, 100),
+        f.page->drawElements(f.stylesheet.get(), false, 1.0f, Rect(0, 0, 100, 100),
                              [&](CSElement* panel) { panelsSeen.push_back(panel); });
     });
     EXPECT_EQ(panelsSeen, std::vector<CSElement*>{f.left});
-    const QByteArray all = f.draw([&] { f.page->drawElements(f.stylesheet, false); });
+    const QByteArray all = f.draw([&] { f.page->drawElements(f.stylesheet.get(), false); });
     // The right half is untouched by a walk over the left corner.
     const QByteArray blank = f.draw([] {});
     const int stride = 300 * 4;
