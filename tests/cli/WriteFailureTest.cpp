@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sys/mount.h>
 
 namespace {
@@ -129,6 +130,38 @@ protected:
         return arguments;
     }
 
+    // Runs the command with its target on a small disk, full or read-only as
+    // the test's parameter says: it must end with status 1 and one line,
+    // leave nothing on the disk and keep the file that was there. Gives that
+    // line, or nothing when no disk can be mounted here.
+    std::optional<QString> runOnTroubledDisk(const WritingCommand& command, const QString& mountPoint) const
+    {
+        const QByteArray old = "the file that was there before";
+        SmallDisk disk(mountPoint);
+        if (!disk.isMounted())
+            return std::nullopt;
+        const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
+        if (command.keepsAnOldFile) {
+            EXPECT_TRUE(writeFile(target, old));
+        }
+        if (GetParam() == Trouble::Full)
+            disk.fill();
+        else
+            disk.makeReadOnly();
+        const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const CliRun result = run(argumentsFor(command, target));
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
+        if (command.keepsAnOldFile) {
+            EXPECT_EQ(readFile(target), old);
+        }
+        const QStringList lines = result.errText().split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.size(), 1) << result.err.toStdString();
+        return lines.isEmpty() ? QString() : lines[0];
+    }
+
     QString dir;
     QProcessEnvironment environment;
     QString source;
@@ -154,40 +187,19 @@ const WritingCommand kCommands[] = {
 TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
 {
     const Trouble trouble = GetParam();
-    const QByteArray old = "the file that was there before";
     for (const WritingCommand& command : kCommands) {
         SCOPED_TRACE(command.name);
         const QString mountPoint = dir + QStringLiteral("/disk-") + QString::fromLatin1(command.name).replace(' ', '-');
-        SmallDisk disk(mountPoint);
-        if (!disk.isMounted()) {
+        const std::optional<QString> line = runOnTroubledDisk(command, mountPoint);
+        if (!line) {
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
         }
-        const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
-        if (command.keepsAnOldFile) {
-            ASSERT_TRUE(writeFile(target, old));
-        }
-        if (trouble == Trouble::Full)
-            disk.fill();
-        else
-            disk.makeReadOnly();
-        const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-
-        const CliRun result = run(argumentsFor(command, target));
-        ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.status, 1);
-        const QStringList lines = result.errText().split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
-        EXPECT_TRUE(lines[0].startsWith("panelora-cli: " + mountPoint + u'/')) << lines[0].toStdString();
+        EXPECT_TRUE(line->startsWith("panelora-cli: " + mountPoint + u'/')) << line->toStdString();
         const char* reason = std::strerror(trouble == Trouble::Full ? ENOSPC : EROFS);
-        EXPECT_TRUE(lines[0].endsWith(QString::fromLocal8Bit(reason)) || lines[0].contains(QString::fromLocal8Bit(reason) + ";"))
-            << lines[0].toStdString();
-        EXPECT_FALSE(lines[0].contains("damaged")) << lines[0].toStdString();
-        EXPECT_FALSE(lines[0].contains("Unknown error")) << lines[0].toStdString();
-
-        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
-        if (command.keepsAnOldFile) {
-            EXPECT_EQ(readFile(target), old);
-        }
+        EXPECT_TRUE(line->endsWith(QString::fromLocal8Bit(reason)) || line->contains(QString::fromLocal8Bit(reason) + ";"))
+            << line->toStdString();
+        EXPECT_FALSE(line->contains("damaged")) << line->toStdString();
+        EXPECT_FALSE(line->contains("Unknown error")) << line->toStdString();
     }
 }
 
@@ -202,35 +214,14 @@ const WritingCommand kOtherExports[] = {
 
 TEST_P(WriteFailures, OtherExportsFailWholeAndLeaveTheOldFile)
 {
-    const Trouble trouble = GetParam();
-    const QByteArray old = "the file that was there before";
     for (const WritingCommand& command : kOtherExports) {
         SCOPED_TRACE(command.name);
         const QString mountPoint = dir + QStringLiteral("/other-") + QString::fromLatin1(command.name).replace(' ', '-');
-        SmallDisk disk(mountPoint);
-        if (!disk.isMounted()) {
+        const std::optional<QString> line = runOnTroubledDisk(command, mountPoint);
+        if (!line) {
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
         }
-        const QString target = mountPoint + u'/' + QString::fromLatin1(command.target);
-        if (command.keepsAnOldFile) {
-            ASSERT_TRUE(writeFile(target, old));
-        }
-        if (trouble == Trouble::Full)
-            disk.fill();
-        else
-            disk.makeReadOnly();
-        const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-
-        const CliRun result = run(argumentsFor(command, target));
-        ASSERT_TRUE(result.finished);
-        EXPECT_EQ(result.status, 1);
-        const QStringList lines = result.errText().split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 1) << result.err.toStdString();
-        EXPECT_TRUE(lines[0].startsWith("panelora-cli: ")) << lines[0].toStdString();
-        EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
-        if (command.keepsAnOldFile) {
-            EXPECT_EQ(readFile(target), old);
-        }
+        EXPECT_TRUE(line->startsWith("panelora-cli: ")) << line->toStdString();
     }
 }
 

@@ -1,14 +1,15 @@
 #include "CGridPageDialog.h"
 
+
 #include "CSPage.h"
 #include "GridPage.h"
+#include "ProblemLabel.h"
 #include "Resources.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPalette>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -34,12 +35,7 @@ CGridPageDialog::CGridPageDialog(Size contentSize, QWidget* parent)
     form->addRow(localizedString(u"CGridPageDialog.columns"_key), m_columns);
     form->addRow(localizedString(u"CGridPageDialog.gutter"_key), m_gutter);
 
-    m_problem = new QLabel(this);
-    m_problem->setWordWrap(true);
-    QPalette palette = m_problem->palette();
-    palette.setColor(QPalette::WindowText, QColor(176, 0, 0));
-    m_problem->setPalette(palette);
-    m_problem->hide();
+    m_problem = makeProblemLabel(this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CGridPageDialog::accept);

@@ -1,7 +1,9 @@
 #include "CPageFormatDialog.h"
 
+
 #include "NSDictionary.h"
 #include "PageTypes.h"
+#include "ProblemLabel.h"
 #include "Resources.h"
 
 #include <QButtonGroup>
@@ -108,12 +110,7 @@ CPageFormatDialog::CPageFormatDialog(const PageFormatChange& initial, const Page
     auto* background = new QFormLayout;
     background->addRow(localizedString(u"CPageFormatDialog.background"_key), m_colorButton);
 
-    m_problem = new QLabel(this);
-    m_problem->setWordWrap(true);
-    QPalette palette = m_problem->palette();
-    palette.setColor(QPalette::WindowText, QColor(176, 0, 0));
-    m_problem->setPalette(palette);
-    m_problem->hide();
+    m_problem = makeProblemLabel(this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CPageFormatDialog::accept);
