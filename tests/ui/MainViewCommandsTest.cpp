@@ -399,4 +399,26 @@ TEST_F(CommandSetFocus, UpdateSetsActionsAndTheMenuBarShowsThem)
     EXPECT_EQ(passes, 1);
 }
 
+TEST_F(CommandSetFocus, ARegisteredHandlerRunsItsCommandAndNothingRunsWithoutOne)
+{
+    int printed = 0;
+    int requested = 0;
+    QObject::connect(commands, &CommandSet::commandRequested, [&](int) { ++requested; });
+    commands->setContextProvider([this] {
+        CommandContext context = page;
+        context.handlers = commands->handlerIds();
+        return context;
+    });
+
+    EXPECT_FALSE(commands->run(ID_FILE_PRINT));
+    commands->setHandler(ID_FILE_PRINT, [&] { ++printed; });
+    EXPECT_TRUE(commands->run(ID_FILE_PRINT));
+    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(requested, 0);
+
+    commands->setHandler(ID_FILE_PRINT, {});
+    EXPECT_FALSE(commands->run(ID_FILE_PRINT));
+    EXPECT_EQ(printed, 1);
+}
+
 } // namespace

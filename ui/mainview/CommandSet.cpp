@@ -153,8 +153,31 @@ bool CommandSet::run(int id)
     const CommandContext context = m_provider ? m_provider() : CommandContext{};
     if (!evaluateCommand(id, context).enabled)
         return false;
-    emit commandRequested(id);
+    if (const auto handler = m_handlers.constFind(id); handler != m_handlers.constEnd()) {
+        // A copy: the handler may replace itself while it runs.
+        const Handler run = handler.value();
+        run();
+    } else {
+        emit commandRequested(id);
+    }
     return true;
+}
+
+void CommandSet::setHandler(int id, Handler handler)
+{
+    if (handler)
+        m_handlers.insert(id, std::move(handler));
+    else
+        m_handlers.remove(id);
+    requestUpdate();
+}
+
+QSet<int> CommandSet::handlerIds() const
+{
+    QSet<int> ids;
+    for (auto it = m_handlers.constBegin(); it != m_handlers.constEnd(); ++it)
+        ids.insert(it.key());
+    return ids;
 }
 
 void CommandSet::fillMenu(QMenu* menu, std::span<const int> items)

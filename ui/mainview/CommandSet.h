@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <span>
@@ -54,9 +55,19 @@ public:
     void updateNow();
     void requestUpdate();
 
-    // Runs a command: the focus target when it takes it, else emits
-    // `commandRequested` when the rules enable it. False when nothing ran.
+    // Runs a command: the focus target when it takes it, else, when the
+    // rules enable it, its registered handler or `commandRequested`. False
+    // when nothing ran.
     bool run(int id);
+
+    // Commands another part of the program carries out (printing, export,
+    // the toolbar's customisation…). A command whose work is registered
+    // elsewhere stays disabled without a handler; an empty one removes it.
+    using Handler = std::function<void()>;
+    void setHandler(int id, Handler handler);
+    bool hasHandler(int id) const { return m_handlers.contains(id); }
+    // The ids with handlers, for the command context.
+    QSet<int> handlerIds() const;
 
     void fillMenuBar(QMenuBar* bar);
     void fillPagePaneMenu(QMenu* menu);
@@ -69,6 +80,7 @@ private:
     void fillMenu(QMenu* menu, std::span<const int> items);
 
     QHash<int, QAction*> m_actions;
+    QHash<int, Handler> m_handlers;
     std::function<CommandContext()> m_provider;
     QPointer<QWidget> m_view;
     TextFieldCommandTarget m_fieldTarget;
