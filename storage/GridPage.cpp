@@ -1,6 +1,7 @@
 #include "GridPage.h"
 
 #include "CSPage.h"
+#include "Resources.h"
 
 #include <cmath>
 
@@ -16,17 +17,17 @@ bool positiveFinite(float value)
 QString GridPage::problem(Size contentSize, int rows, int columns, float gutter)
 {
     if (!positiveFinite(contentSize.width) || !positiveFinite(contentSize.height))
-        return QStringLiteral("the page has no area");
+        return localizedString(u"$GridPageNoArea"_key);
     if (rows < 1 || rows > CSPage::kMaxGridLines)
-        return QStringLiteral("rows must be 1 to %1").arg(CSPage::kMaxGridLines);
+        return localizedFormat(u"$GridPageRowsRange"_key, CSPage::kMaxGridLines);
     if (columns < 1 || columns > CSPage::kMaxGridLines)
-        return QStringLiteral("columns must be 1 to %1").arg(CSPage::kMaxGridLines);
+        return localizedFormat(u"$GridPageColumnsRange"_key, CSPage::kMaxGridLines);
     if (!std::isfinite(gutter) || gutter < 0.0f)
-        return QStringLiteral("the gutter must not be negative");
+        return localizedString(u"$GridPageGutterNegative"_key);
     const float width = (contentSize.width - float(columns + 1) * gutter) / float(columns);
     const float height = (contentSize.height - float(rows + 1) * gutter) / float(rows);
     if (!positiveFinite(width) || !positiveFinite(height))
-        return QStringLiteral("the gutters leave the panels no room");
+        return localizedString(u"$GridPageNoRoom"_key);
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include "CSComic.h"
 #include "NSDictionary.h"
 #include "PageTypes.h"
+#include "Resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,25 @@ bool validMargin(float value)
     return std::isfinite(value) && value >= 0.0f;
 }
 
+bool sameSides(Size a, Size b)
+{
+    const auto near = [](float x, float y) { return std::abs(x - y) < 0.5f; };
+    return (near(a.width, b.width) && near(a.height, b.height))
+        || (near(a.width, b.height) && near(a.height, b.width));
+}
+
 } // namespace
 
-PageFormatChange PageFormatChange::fromComic(const CSComic& comic)
+PageFormatChange PageFormatChange::fromComic(const CSComic& comic, const PageTypes* types)
 {
     PageFormatChange change;
+    if (types && !comic.pageName().isEmpty()) {
+        NSDictionary* named = types->typeNamed(comic.pageName());
+        // A name whose size no longer matches (another language's list, an
+        // edited file) must not resize the paper when the dialog says OK.
+        if (named && sameSides(PageTypes::sizeOf(*named), comic.pageSize()))
+            change.pageType = named;
+    }
     change.customSize = comic.orientedSize();
     change.portrait = comic.isPortrait();
     change.leftMargin = comic.leftMargin();
@@ -43,10 +58,10 @@ QString PageFormatChange::problem() const
 {
     const Size paper = paperSize();
     if (!positiveFinite(paper.width) || !positiveFinite(paper.height))
-        return QStringLiteral("the page size must be positive");
+        return localizedString(u"$PageFormatSizeNotPositive"_key);
     for (float margin : {leftMargin, rightMargin, topMargin, bottomMargin}) {
         if (!validMargin(margin))
-            return QStringLiteral("margins must not be negative");
+            return localizedString(u"$PageFormatMarginsNegative"_key);
     }
     // The content area of the oriented paper.
     const float shorter = std::min(paper.width, paper.height);
@@ -54,7 +69,7 @@ QString PageFormatChange::problem() const
     const Size oriented = portrait ? Size{shorter, longer} : Size{longer, shorter};
     if (!positiveFinite(oriented.width - (leftMargin + rightMargin))
         || !positiveFinite(oriented.height - (topMargin + bottomMargin)))
-        return QStringLiteral("the margins leave no room for the page");
+        return localizedString(u"$PageFormatNoRoom"_key);
     return QString();
 }
 

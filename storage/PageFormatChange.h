@@ -8,6 +8,7 @@
 
 class CSComic;
 class NSDictionary;
+class PageTypes;
 
 // What the page format dialog collects, applied to a comic as undoable
 // changes: a named page type or a custom size, then the orientation, the
@@ -24,8 +25,10 @@ struct PageFormatChange
     float bottomMargin = 0.0f;
     PackedColor backgroundColor = 0xFFFFFFFFu;
 
-    // The values as the comic has them now (custom when it has no page name).
-    static PageFormatChange fromComic(const CSComic& comic);
+    // The values as the comic has them now: the entry of `types` named as the
+    // comic's page when its paper is that size, else a custom size (also
+    // without `types`, or when the comic has no page name).
+    static PageFormatChange fromComic(const CSComic& comic, const PageTypes* types = nullptr);
 
     // Why the change is refused, or empty: a paper side or the content area
     // left inside the margins not positive and finite, or a margin that is

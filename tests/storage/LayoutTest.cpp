@@ -177,6 +177,23 @@ TEST(PageFormat, ANamedTypeThenTheFieldsAreApplied)
     EXPECT_EQ(scene.comic->orientedSize(), (Size{612, 792}));
 }
 
+TEST(PageFormat, TheComicsNamedTypeIsPreselectedOnlyWhenItsSizeStillMatches)
+{
+    FormatScene scene;
+    const PageTypes types;
+    const PageFormatChange named = PageFormatChange::fromComic(*scene.comic, &types);
+    ASSERT_TRUE(named.pageType);
+    EXPECT_EQ(named.pageType.get(), types.typeNamed(QStringLiteral("US Letter")));
+    EXPECT_FALSE(PageFormatChange::fromComic(*scene.comic).pageType);
+
+    // Same name, other paper: applying the entry would resize the comic.
+    PageFormatChange custom = PageFormatChange::fromComic(*scene.comic);
+    custom.customSize = Size{500, 300};
+    ASSERT_TRUE(custom.applyTo(*scene.comic));
+    scene.comic->setPageName(QStringLiteral("US Letter"));
+    EXPECT_FALSE(PageFormatChange::fromComic(*scene.comic, &types).pageType);
+}
+
 TEST(PageFormat, ACustomSizeClearsThePageName)
 {
     FormatScene scene;
