@@ -72,8 +72,11 @@ bool CSPageIconView::isStale(int index) const
     const CSPage* page = m_comic.pageAt(index);
     if (!page)
         return false;
+    if (m_comic.stylesheet() != m_stylesheet)
+        return true;
     const auto found = m_pages.find(page);
-    return found == m_pages.end() || found->second.stale;
+    // A page drawn at another place shows another page number.
+    return found == m_pages.end() || found->second.stale || found->second.drawnIndex != index;
 }
 
 int CSPageIconView::staleCount() const
@@ -183,17 +186,12 @@ void CSPageIconView::onComicChanged(const Notification&)
 {
     checkStylesheet();
     const Paper paper = currentPaper();
+    // Pages added, removed or moved need nothing here: pictures stay with
+    // their pages, and isStale compares each page's place with the one it
+    // was drawn at.
     if (paper != m_paper) {
         m_paper = paper;
         markAllStale();
-        return;
-    }
-    // Pages keep their pictures wherever they go; one that moved shows
-    // another page number now.
-    for (int index = 0; index < m_comic.pageCount(); ++index) {
-        PageState& state = stateOf(m_comic.pageAt(index));
-        if (state.drawnIndex != index)
-            state.stale = true;
     }
 }
 

@@ -24,8 +24,8 @@ class PageRenderer;
 // Each page has a stale flag. A change of an element marks the page that
 // holds it; a change of the stylesheet (or a new stylesheet) and of the
 // paper (size, orientation, margins, background colour) marks every page;
-// a page whose position changed is marked too, because the page number is
-// drawn into it. Stale pictures stay on show until they are drawn again:
+// a page standing at another place than the one it was drawn at is stale
+// too, because its page number is drawn into it. Stale pictures stay on show until they are drawn again:
 // refreshTick, refreshPage, refreshStale or rebuild.
 //
 // Drawing a thumbnail leaves the comic's output resolution as it found it,
