@@ -73,6 +73,7 @@ protected:
             page->addChild(new CSCaptionElement(Rect(40 + 100 * extra, 60, 200, 80)));
             comic->addPage(page);
         }
+        comic->stylesheet()->addStyle(CSStylesheet::emptyStylesheet(), QStringLiteral("Caption"), QStringLiteral("Loud"));
         comic->setUndoManager(&undo);
         icons = std::make_unique<CSPageIconView>(*comic, &undo);
         icons->rebuild();
@@ -129,6 +130,11 @@ TEST_F(PageThumbnails, ChangesMarkTheirPageOrEveryPage)
          {false, false, false, false, true}},
         {"a stylesheet value", [](CSComic& c, const std::vector<CSPage*>&) {
              c.stylesheet()->setColorForKey(0xFF336699u, QStringLiteral("Page.BackgroundColor"));
+         }, all},
+        {"a named style", [](CSComic& c, const std::vector<CSPage*>&) {
+             CSStylesheet* style = c.stylesheet()->namedStyle(QStringLiteral("Caption"), QStringLiteral("Loud"));
+             ASSERT_TRUE(style);
+             style->setColorForKey(0xFFAA0000u, QStringLiteral("Caption.FontColor"));
          }, all},
         {"another stylesheet", [](CSComic& c, const std::vector<CSPage*>&) { c.setStylesheet(c.stylesheet()->copy()); },
          all},
