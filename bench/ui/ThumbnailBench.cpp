@@ -83,6 +83,26 @@ void BM_CurrentThumbnailOfSamplePage(benchmark::State& state)
 }
 BENCHMARK(BM_CurrentThumbnailOfSamplePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// The first thumbnail of a page just read: every picture is reduced and
+// filtered for the thumbnail's resolution on the way.
+void BM_FirstThumbnailOfSamplePage(benchmark::State& state)
+{
+    const QString images = sample().folder.path() + QStringLiteral("/Images");
+    const int page = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ComicPtr comic(SampleComic::build(images, sample().photos));
+        CSPageIconView icons(*comic, nullptr);
+        state.ResumeTiming();
+        icons.refreshPage(page);
+        state.PauseTiming();
+        comic.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(sample().photos.isEmpty() ? "generated pictures only" : "with the photographs");
+}
+BENCHMARK(BM_FirstThumbnailOfSamplePage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 ComicPtr longComic(int pages)
 {
     ComicPtr comic(new CSComic(Size{612, 792}));
