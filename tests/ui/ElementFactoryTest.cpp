@@ -5,7 +5,11 @@
 #include "PAFontRendering.h"
 #include "Preferences.h"
 #include "Resources.h"
+#include "PAImage.h"
+#include "PageRenderer.h"
 #include "mainview/ElementFactory.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +187,31 @@ TEST_F(Creation, EditingLetteringIsOneStepAndTheBaseFontDropsTheOwnOne)
     EXPECT_TRUE(s.undoOneStep());
     EXPECT_EQ(lettering->letteringText(), QStringLiteral("POW"));
     EXPECT_TRUE(lettering->hasLocalAttribute(QStringLiteral("SFX.Font")));
+}
+
+} // namespace
+
+namespace {
+
+// What the commands make, drawn as the page draws it, for a person to look
+// at: build/screenshots/mainview/created-elements.png.
+TEST_F(Creation, PictureOfTheCreatedElements)
+{
+    factory(Point{150, 120}).newBalloon(0, nullptr);
+    auto* balloon = dynamic_cast<CSSpeechElement*>(s.page->childAt(1));
+    ASSERT_NE(balloon, nullptr);
+    factory().newBalloonPart(balloon);
+    factory(Point{450, 120}).newBalloon(1, nullptr);
+    factory(Point{300, 420}).newCaption();
+    factory(Point{300, 600}).newLettering(QStringLiteral("KABOOM"), font(60));
+    factory(Point{450, 600}).newPanel();
+
+    PageRenderer renderer(*s.comic);
+    const RefPtr<PAImage> picture = renderer.renderPage(0, 72, false);
+    ASSERT_TRUE(picture);
+    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots/mainview");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(PAImage::ok(picture->save(folder + QStringLiteral("/created-elements.png"))));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ModelArchiveClasses.h"
 #include "Resources.h"
 #include "editors/CommandIds.h"
+#include "mainview/CommandContext.h"
 #include "mainview/StyleCommands.h"
 #include "mainview/TextCommands.h"
 
@@ -90,6 +91,18 @@ TEST_F(PageText, ASelectedSecondSubBalloonIsTheOnlyOneChanged)
     EXPECT_TRUE(second->text().hasFontStyle(PAFont::FontStyleBold));
     EXPECT_FALSE(first->text().hasFontStyle(PAFont::FontStyleBold));
     EXPECT_TRUE(TextCommands::state(targets).bold);
+
+    // The command rules see the same: Bold checked for the second, not the first.
+    CommandContext context;
+    context.pageCount = 1;
+    context.selectedCount = 1;
+    TextCommands::describe({second}, context);
+    EXPECT_TRUE(evaluateCommand(ID_TEXT_BOLD, context).checked);
+    TextCommands::describe({first}, context);
+    EXPECT_TRUE(evaluateCommand(ID_TEXT_BOLD, context).enabled);
+    EXPECT_FALSE(evaluateCommand(ID_TEXT_BOLD, context).checked);
+    TextCommands::describe({s.page}, context);
+    EXPECT_FALSE(evaluateCommand(ID_TEXT_BOLD, context).enabled);
 }
 
 TEST_F(PageText, ABalloonOrTailChangesEverySubBalloonFromTheFirstsState)
