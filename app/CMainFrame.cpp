@@ -327,6 +327,8 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     const QByteArray placement = WindowPlacement::of(*this).encode();
     setPrefBinary(QStringLiteral("WindowState"), placement.constData(), placement.size());
     event->accept();
+    // Gone from the window list at once, though destroyed a moment later.
+    m_app.removeWindow(this);
 }
 
 void CMainFrame::changeEvent(QEvent* event)

@@ -97,6 +97,17 @@ CPaneloraApp::CPaneloraApp(std::unique_ptr<UserPrompts> prompts, QObject* parent
     , m_prompts(prompts ? std::move(prompts) : std::make_unique<UserPrompts>())
 {
     g_instance = this;
+    setApplicationIdentity();
+}
+
+void CPaneloraApp::setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Oxlen"));
+    QCoreApplication::setApplicationName(QStringLiteral("Panelora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Panelora"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kPaneloraVersion));
+    // Wayland matches windows to "panelora.desktop" by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("panelora"));
 }
 
 CPaneloraApp::~CPaneloraApp()
@@ -156,12 +167,7 @@ QString CPaneloraApp::checkResources(int fontsRegistered)
 int CPaneloraApp::run(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Oxlen"));
-    QApplication::setApplicationName(QStringLiteral("Panelora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Panelora"));
-    QApplication::setApplicationVersion(QString::fromLatin1(kPaneloraVersion));
-    // Wayland matches windows to "panelora.desktop" by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("panelora"));
+    setApplicationIdentity();
     const QString icon = resourcePath(QStringLiteral("icon.png"), QStringLiteral("Images"));
     if (QFileInfo(icon).isFile())
         QApplication::setWindowIcon(QIcon(icon));
@@ -381,9 +387,12 @@ int CPaneloraApp::nextUntitledNumber() const
     }
 }
 
-CMainFrame* CPaneloraApp::makeWindow(std::unique_ptr<CPaneloraDoc> document)
+CMainFrame* CPaneloraApp::adoptDocument(std::unique_ptr<CPaneloraDoc> document, bool show)
 {
-    return new CMainFrame(*this, std::move(document));
+    auto* frame = new CMainFrame(*this, std::move(document));
+    if (show)
+        showWindow(frame);
+    return frame;
 }
 
 void CPaneloraApp::showWindow(CMainFrame* frame)
@@ -421,8 +430,7 @@ CMainFrame* CPaneloraApp::newDocument(CSComic* comic)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     auto document = std::make_unique<CPaneloraDoc>();
     document->newComic(comic);
-    CMainFrame* frame = makeWindow(std::move(document));
-    showWindow(frame);
+    CMainFrame* frame = adoptDocument(std::move(document));
     QApplication::restoreOverrideCursor();
     return frame;
 }
@@ -469,7 +477,7 @@ CMainFrame* CPaneloraApp::openDocumentFile(const QString& path, OpenOutcome* out
         return front;
     }
 
-    CMainFrame* frame = makeWindow(std::make_unique<CPaneloraDoc>());
+    CMainFrame* frame = adoptDocument(std::make_unique<CPaneloraDoc>(), false);
     bool declined = false;
     if (!frame->loadFile(file, &declined)) {
         result = declined ? OpenOutcome::Declined : OpenOutcome::Failed;
@@ -487,9 +495,7 @@ CMainFrame* CPaneloraApp::openSnapshot(const QString& folder, const QString& ori
     auto document = std::make_unique<CPaneloraDoc>();
     if (!document->openSnapshot(folder, originalPath))
         return nullptr;
-    CMainFrame* frame = makeWindow(std::move(document));
-    showWindow(frame);
-    return frame;
+    return adoptDocument(std::move(document));
 }
 
 bool CPaneloraApp::exitApplication()

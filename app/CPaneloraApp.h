@@ -10,8 +10,9 @@
 
 #include <memory>
 
+#include "CPaneloraDoc.h"
+
 class CMainFrame;
-class CPaneloraDoc;
 class CSComic;
 class CSplashWindow;
 class QSocketNotifier;
@@ -34,6 +35,9 @@ public:
 
     // The whole program, from the QApplication to the exit status.
     static int run(int argc, char** argv);
+    // Organisation "Oxlen", name and display name "Panelora", the version,
+    // the desktop file name "panelora".
+    static void setApplicationIdentity();
 
     // The resource check of start-up, after the fonts were registered:
     // empty when the resources are sound, else the message to show (the
@@ -64,6 +68,9 @@ public:
     // document is loaded in place; a file already open is activated; else a
     // new window. Failures are reported; other files are ignored silently.
     CMainFrame* openDocumentFile(const QString& path, OpenOutcome* outcome = nullptr);
+    // A window for a document made elsewhere (a recovered one, a test's);
+    // shown when asked.
+    CMainFrame* adoptDocument(std::unique_ptr<CPaneloraDoc> document, bool show = true);
     // A snapshot folder (autosave) in a window of its own, as the document
     // of originalPath, modified. Null (nothing reported) on failure.
     CMainFrame* openSnapshot(const QString& folder, const QString& originalPath);
@@ -109,7 +116,6 @@ private:
     void installSignalHandlers();
     void signalReceived();
     void commitData(class QSessionManager& manager);
-    CMainFrame* makeWindow(std::unique_ptr<CPaneloraDoc> document);
 
     // Application commands another part of the program fills in.
     void showPreferences();
