@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QtEndian>
@@ -468,6 +469,33 @@ TEST_F(DocumentWindows, TheStoredPlacementGoesToTheFirstWindowOnly)
     const auto written = WindowPlacement::decode(prefBinary(QStringLiteral("WindowState")));
     ASSERT_TRUE(written.has_value());
     EXPECT_FALSE(written->isMaximised());
+}
+
+TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAreIgnored)
+{
+    const QString document = makeDocument(QStringLiteral("dropped.comicdoc"));
+    QDir(m_folder).mkdir(QStringLiteral("folder.comicdoc"));
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/remote.comicdoc")),
+                  QUrl::fromLocalFile(path(QStringLiteral("folder.comicdoc"))), QUrl::fromLocalFile(document)});
+    // Qt delivers a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent enterFirst(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enterFirst);
+    EXPECT_TRUE(enterFirst.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    ASSERT_EQ(m_app->windows().size(), 2);
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), document);
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+
+    QMimeData remoteOnly;
+    remoteOnly.setUrls({QUrl(QStringLiteral("https://example.org/remote.comicdoc"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST(WindowPlacementRecord, OnlyAWholeSaneRecordIsUsed)
