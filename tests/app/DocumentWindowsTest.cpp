@@ -176,6 +176,33 @@ TEST_F(DocumentWindows, TheMenusHoldTheApplicationCommandsWithTheirShortcuts)
     EXPECT_TRUE(menus.constLast()->menu()->actions().contains(frame->action(ID_APP_ABOUT)));
     // Nothing to go back to without a file.
     EXPECT_FALSE(frame->action(ID_FILE_REVERT)->isEnabled());
+    // Without a web site of the build, no such command.
+    if (CPaneloraApp::webSiteUrl().isEmpty())
+        EXPECT_FALSE(menus.constLast()->menu()->actions().contains(frame->action(ID_WEB_SITE)));
+}
+
+TEST_F(DocumentWindows, AMissingHelpIsReported)
+{
+    CMainFrame* frame = m_app->newDocument();
+    ASSERT_NE(frame, nullptr);
+    // A resource root with the English strings and no "Help".
+    const QString root = TestEnvironment::makeTempFolder(QStringLiteral("no-help"));
+    QDir(root).mkdir(QStringLiteral("English"));
+    for (const QString name : {QStringLiteral("strings.xml"), QStringLiteral("Localizable.strings")})
+        QFile::copy(resourceRoot() + QStringLiteral("English/") + name, root + QStringLiteral("/English/") + name);
+    QFile language(root + QStringLiteral("/language.txt"));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write("ENU");
+    language.close();
+    setResourceRoot(root);
+    initializeResources();
+    m_app->showHelp();
+    setResourceRoot(QString());
+    initializeResources();
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    const QString shown = m_prompts->errors.constFirst();
+    EXPECT_TRUE(shown.startsWith(localizedFormat(u"$HelpOpenFailed"_key, QDir::toNativeSeparators(root + QStringLiteral("/English/Help/index.html")))))
+        << shown.toStdString();
 }
 
 TEST_F(DocumentWindows, OpeningLoadsIntoAnUntouchedFrontWindowElseANewOneAndActivatesAnOpenFile)
