@@ -55,6 +55,20 @@ void onTerminationSignal(int signalNumber)
     (void)written;
 }
 
+// SIGTERM and SIGHUP write to a pipe that the interface thread reads; a
+// signal that comes before the event loop runs waits in the pipe.
+void installSignalPipe()
+{
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 QString canonicalOrAbsolute(const QString& path)
 {
     const QFileInfo info(path);
@@ -195,6 +209,7 @@ int CPaneloraApp::run(int argc, char** argv)
         std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
         return 1;
     }
+    installSignalPipe();
 
     const int fonts = registerFonts();
     FontSubstitution::install();
@@ -226,6 +241,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     splash->setAttribute(Qt::WA_DeleteOnClose);
     m_splash = splash;
     splash->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Only folders whose process is gone: a running instance keeps its own.
     TemporaryRoot::instance().removeStaleFolders();
@@ -250,16 +266,10 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
 
 void CPaneloraApp::installSignalHandlers()
 {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_signalPipe[0] < 0)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &CPaneloraApp::signalReceived);
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 void CPaneloraApp::signalReceived()

@@ -9,6 +9,9 @@
 
 #include <filesystem>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // The program copied beside a resource root of its own, which a case damages.
@@ -35,14 +38,19 @@ public:
         out.write(bytes);
     }
 
+    QProcessEnvironment environment(const QString& runtime) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
     // Exit status and standard error of one start.
     std::pair<int, QString> run(const QStringList& arguments) const
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), TestEnvironment::makeTempFolder(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(environment(TestEnvironment::makeTempFolder(QStringLiteral("runtime"))));
         process.start(file(QStringLiteral("panelora")), arguments);
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -96,4 +104,28 @@ TEST(Startup, AResourceRootLackingACheckedItemEndsWithStatusOneNamingIt)
         EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(program.file(c.damaged))))
             << c.name << ": " << errors.toStdString();
     }
+}
+
+TEST(Startup, SigtermEndsTheProgramCleanlyAndRemovesItsWorkingFolders)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QDir processes(runtime + QStringLiteral("/Oxlen/Panelora"));
+    auto processFolders = [&] { return processes.entryList({QStringLiteral("process-*")}, QDir::Dirs); };
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    // Its working folder shows that start-up is under way (the signal is
+    // caught from before then).
+    for (int waited = 0; processFolders().isEmpty() && waited < 60000; waited += 50)
+        ASSERT_FALSE(process.waitForFinished(50)) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(processFolders().isEmpty());
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(processFolders().isEmpty()) << processFolders().join(u' ').toStdString();
 }
