@@ -1,3 +1,4 @@
+#include "TemporaryRoot.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,34 @@ TEST(Startup, SigtermEndsTheProgramCleanlyAndRemovesItsWorkingFolders)
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(processFolders().isEmpty()) << processFolders().join(u' ').toStdString();
+}
+
+TEST(Startup, StartingRemovesOnlyTheWorkingFoldersOfProcessesThatAreGone)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QString base = runtime + QStringLiteral("/Oxlen/Panelora");
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile::setPermissions(runtime + QStringLiteral("/Oxlen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A live process's folder (this test holds its lock) with an open document's work.
+    std::unique_ptr<TemporaryRoot> running(TemporaryRoot::makeForTesting(base));
+    ASSERT_TRUE(running->isValid());
+    const QString work = running->newWorkingFolder(1) + QStringLiteral("/ComicData.pac");
+    {
+        QFile file(work);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("work in progress");
+    }
+    // A folder whose process is gone: its lock file is free.
+    const QString gone = base + QStringLiteral("/process-999999-gone00");
+    ASSERT_TRUE(QDir().mkpath(gone + QStringLiteral("/doc1-1")));
+    QFile(gone + QStringLiteral("/.lock")).open(QIODevice::WriteOnly);
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {QStringLiteral("--exit-when-shown")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work)) << "a running process's work survives another start";
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
