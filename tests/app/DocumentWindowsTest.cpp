@@ -177,8 +177,26 @@ TEST_F(DocumentWindows, TheMenusHoldTheApplicationCommandsWithTheirShortcuts)
     // Nothing to go back to without a file.
     EXPECT_FALSE(frame->action(ID_FILE_REVERT)->isEnabled());
     // Without a web site of the build, no such command.
-    if (CPaneloraApp::webSiteUrl().isEmpty())
+    if (CPaneloraApp::webSiteUrl().isEmpty()) {
         EXPECT_FALSE(menus.constLast()->menu()->actions().contains(frame->action(ID_WEB_SITE)));
+    }
+}
+
+TEST_F(DocumentWindows, WhileTheMenuBarIsOffTheMouseCannotOpenAMenu)
+{
+    CMainFrame* frame = m_app->newDocument();
+    QMenuBar* bar = frame->menuBar();
+    QAction* file = bar->actions().constFirst();
+    const QPoint onFile = bar->actionGeometry(file).center();
+
+    frame->setMenuBarEnabled(false);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onFile);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    frame->setMenuBarEnabled(true);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onFile);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == file->menu(), 10000);
+    file->menu()->close();
 }
 
 TEST_F(DocumentWindows, AMissingHelpIsReported)
@@ -188,7 +206,7 @@ TEST_F(DocumentWindows, AMissingHelpIsReported)
     // A resource root with the English strings and no "Help".
     const QString root = TestEnvironment::makeTempFolder(QStringLiteral("no-help"));
     QDir(root).mkdir(QStringLiteral("English"));
-    for (const QString name : {QStringLiteral("strings.xml"), QStringLiteral("Localizable.strings")})
+    for (const QString& name : {QStringLiteral("strings.xml"), QStringLiteral("Localizable.strings")})
         QFile::copy(resourceRoot() + QStringLiteral("English/") + name, root + QStringLiteral("/English/") + name);
     QFile language(root + QStringLiteral("/language.txt"));
     ASSERT_TRUE(language.open(QIODevice::WriteOnly));
@@ -282,10 +300,11 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     m_prompts->damagedAnswer = true;
     CMainFrame* taken = m_app->openDocumentFile(damaged, &outcome);
     EXPECT_EQ(m_prompts->asked.size(), 2);
-    if (taken)
+    if (taken) {
         EXPECT_EQ(m_app->windows().size(), 2);
-    else
+    } else {
         EXPECT_EQ(m_prompts->errors.size(), 1);
+    }
 }
 
 TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
@@ -408,6 +427,12 @@ TEST_F(DocumentWindows, RevertReopensTheSavedFileIntoTheSameWindow)
     CMainFrame* frame = m_app->openDocumentFile(file);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->revert()) << "nothing to revert without changes";
+
+    // Save writes to the file without asking.
+    frame->document().setModified(true);
+    EXPECT_TRUE(frame->save());
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+    EXPECT_FALSE(frame->isWindowModified());
     frame->document().comic()->addPage(new CSPage);
     frame->document().setModified(true);
     EXPECT_TRUE(frame->action(ID_FILE_REVERT)->isEnabled());
