@@ -104,6 +104,39 @@ QString languageFile(LocalizedName name, const QString& fileName)
     return path.isEmpty() ? languageFolder() + fileName : path;
 }
 
+// Asks as the program's prompts do, but keeps the failures for one message.
+class CollectedReports : public UserPrompts
+{
+public:
+    explicit CollectedReports(UserPrompts& inner) : m_inner(inner) {}
+
+    QStringList reports;
+
+    SaveAnswer askSaveChanges(QWidget* parent, const QString& title) override
+    {
+        return m_inner.askSaveChanges(parent, title);
+    }
+    bool askOpenDamaged(QWidget* parent) override { return m_inner.askOpenDamaged(parent); }
+    bool askRevert(QWidget* parent, const QString& title) override { return m_inner.askRevert(parent, title); }
+    QStringList askOpenPaths(QWidget* parent, const QString& folder) override
+    {
+        return m_inner.askOpenPaths(parent, folder);
+    }
+    QString askSavePath(QWidget* parent, const QString& suggested) override
+    {
+        return m_inner.askSavePath(parent, suggested);
+    }
+    bool askReplace(QWidget* parent, const QString& path) override { return m_inner.askReplace(parent, path); }
+    void inform(QWidget* parent, const QString& message) override { m_inner.inform(parent, message); }
+    void reportError(QWidget*, const QString& message, const QString& detail) override
+    {
+        reports << (detail.isEmpty() ? message : message + u' ' + detail);
+    }
+
+private:
+    UserPrompts& m_inner;
+};
+
 } // namespace
 
 CPaneloraApp::CPaneloraApp(std::unique_ptr<UserPrompts> prompts, QObject* parent)
@@ -553,19 +586,27 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
 
 void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
 {
+    // Every file that does not open is named once, in one message at the end.
+    auto collector = std::make_unique<CollectedReports>(*m_prompts);
+    CollectedReports& collected = *collector;
+    std::unique_ptr<UserPrompts> prompts = std::exchange(m_prompts, std::move(collector));
     QStringList notOpened;
     bool printing = false;
     for (const HandOffRequest& request : requests) {
         if (request.path.isEmpty())
             continue;
         printing = printing || request.command != HandOffCommand::Open;
+        const qsizetype reported = collected.reports.size();
         OpenOutcome outcome = OpenOutcome::Failed;
         openDocumentFile(request.path, &outcome);
         if (outcome == OpenOutcome::NotADocument)
             notOpened.append(localizedFormat(u"$NotAComic"_key, nativePath(request.path)));
-        else if (outcome == OpenOutcome::Failed)
+        else if (outcome == OpenOutcome::Failed && collected.reports.size() == reported)
             notOpened.append(localizedFormat(u"$DocumentOpenFailed"_key, nativePath(request.path)));
+        notOpened.append(collected.reports.mid(reported));
     }
+    m_prompts = std::move(prompts);
+
     for (const QString& line : std::as_const(notOpened))
         printLine(line);
     if (m_windows.isEmpty())

@@ -497,7 +497,7 @@ TEST_F(DocumentWindows, ACommandLineOfNonDocumentsReportsEachAndOpensANewComic)
 
     ASSERT_EQ(m_app->windows().size(), 1) << "a new comic instead";
     EXPECT_TRUE(m_app->windows().constFirst()->document().filePath().isEmpty());
-    ASSERT_FALSE(m_prompts->errors.isEmpty());
+    ASSERT_EQ(m_prompts->errors.size(), 1) << m_prompts->errors.join(u'\n').toStdString();
     const QString shown = m_prompts->errors.constLast();
     EXPECT_TRUE(shown.contains(QStringLiteral("notes.txt")) && shown.contains(QStringLiteral("missing.comicdoc")))
         << "one message names every file: " << shown.toStdString();
