@@ -286,7 +286,11 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
         m_splash->close();
 
     // Requests of other instances waited for the first window.
-    connect(&instance, &SingleInstance::requestReceived, this, &CPaneloraApp::carryOut);
+    // Carried out after the answer went back: a question or a report shown
+    // meanwhile must not keep the other start waiting.
+    connect(&instance, &SingleInstance::requestReceived, this, [this](const HandOffRequest& request) {
+        QTimer::singleShot(0, this, [this, request] { carryOut(request); });
+    });
     instance.startDelivering();
     createAutosaveManager();
 
