@@ -550,6 +550,29 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     EXPECT_FALSE(enter.isAccepted());
 }
 
+TEST_F(DocumentWindows, ASnapshotOpensModifiedAsTheDocumentOfItsOriginalFile)
+{
+    const QString original = makeDocument(QStringLiteral("original.comicdoc"), 2);
+    const QString snapshot = path(QStringLiteral("snapshot"));
+    {
+        CPaneloraDoc document;
+        ASSERT_TRUE(document.open(original));
+        document.comic()->addPage(new CSPage);
+        ASSERT_TRUE(document.package().writeSnapshot(snapshot));
+    }
+    CMainFrame* frame = m_app->openSnapshot(snapshot, original);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->document().filePath(), original);
+    EXPECT_TRUE(frame->isWindowModified());
+    EXPECT_EQ(titleOf(frame), QStringLiteral("original[*] — Panelora"));
+    ASSERT_EQ(frame->document().comic()->pageCount(), 3);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_NE(frame->document().comic()->pageAt(page)->thumbnail(), nullptr) << page;
+
+    EXPECT_EQ(m_app->openSnapshot(path(QStringLiteral("no snapshot")), original), nullptr);
+    EXPECT_EQ(m_app->windows().size(), 1);
+}
+
 TEST(WindowPlacementRecord, OnlyAWholeSaneRecordIsUsed)
 {
     WindowPlacement placement;
