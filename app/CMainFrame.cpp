@@ -66,8 +66,9 @@ CMainFrame::CMainFrame(CPaneloraApp& app, std::unique_ptr<CPaneloraDoc> document
     buildMenus();
     menuBar()->installEventFilter(this);
 
+    // The view marks the document changed as the user edits.
     connect(m_view, &CPaneloraView::modifiedChanged, this, [this](bool modified) {
-        setWindowModified(modified);
+        m_document->package().setModified(modified);
         updateCommandStates();
     });
     connect(m_document.get(), &CPaneloraDoc::modifiedChanged, this, [this] { updateCommandStates(); });
