@@ -1,0 +1,162 @@
+#include "TemporaryRoot.h"
+#include "TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+#include <filesystem>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// The program copied beside a resource root of its own, which a case damages.
+class CopiedProgram
+{
+public:
+    CopiedProgram()
+    {
+        m_folder = TestEnvironment::makeTempFolder(QStringLiteral("program"));
+        const std::filesystem::path source = std::filesystem::path(PANELORA_PROGRAM).parent_path();
+        const std::filesystem::path target = m_folder.toStdString();
+        std::filesystem::copy_file(PANELORA_PROGRAM, target / "panelora");
+        std::filesystem::copy(source / "Resources", target / "Resources", std::filesystem::copy_options::recursive);
+        // English, whatever the machine's language.
+        writeFile(QStringLiteral("Resources/language.txt"), "ENU");
+    }
+
+    QString file(const QString& relative) const { return QDir(m_folder).filePath(relative); }
+
+    void writeFile(const QString& relative, const QByteArray& bytes) const
+    {
+        QFile out(file(relative));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    }
+
+    QProcessEnvironment environment(const QString& runtime) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
+    // Exit status and standard error of one start.
+    std::pair<int, QString> run(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment(TestEnvironment::makeTempFolder(QStringLiteral("runtime"))));
+        process.start(file(QStringLiteral("panelora")), arguments);
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            return {-1, QStringLiteral("did not end")};
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromLocal8Bit(process.readAllStandardError())};
+    }
+
+private:
+    QString m_folder;
+};
+
+} // namespace
+
+TEST(Startup, AnIntactResourceRootStartsAndShowsTheFirstWindow)
+{
+    const CopiedProgram program;
+    const auto [status, errors] = program.run({QStringLiteral("--exit-when-shown")});
+    EXPECT_EQ(status, 0) << errors.toStdString();
+}
+
+TEST(Startup, AResourceRootLackingACheckedItemEndsWithStatusOneNamingIt)
+{
+    struct Case
+    {
+        const char* name;
+        QString damaged;  // relative to the program's folder
+        std::function<void(const CopiedProgram&)> damage;
+    };
+    const Case cases[] = {
+        {"the icon", QStringLiteral("Resources/Images/icon.png"),
+         [](const CopiedProgram& p) { QFile::remove(p.file(QStringLiteral("Resources/Images/icon.png"))); }},
+        {"every font", QStringLiteral("Resources/Fonts"),
+         [](const CopiedProgram& p) {
+             QDir fonts(p.file(QStringLiteral("Resources/Fonts")));
+             for (const QString& name : fonts.entryList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}))
+                 fonts.remove(name);
+         }},
+        {"a string file without entries", QStringLiteral("Resources/English/Localizable.strings"),
+         [](const CopiedProgram& p) { p.writeFile(QStringLiteral("Resources/English/Localizable.strings"), "\xFF\xFE"); }},
+        {"strings that do not parse", QStringLiteral("Resources/English/strings.xml"),
+         [](const CopiedProgram& p) { p.writeFile(QStringLiteral("Resources/English/strings.xml"), "<document><string"); }},
+    };
+    for (const Case& c : cases) {
+        const CopiedProgram program;
+        c.damage(program);
+        const auto [status, errors] = program.run({QStringLiteral("--exit-when-shown")});
+        EXPECT_EQ(status, 1) << c.name << ": " << errors.toStdString();
+        EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(program.file(c.damaged))))
+            << c.name << ": " << errors.toStdString();
+    }
+}
+
+TEST(Startup, SigtermEndsTheProgramCleanlyAndRemovesItsWorkingFolders)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QDir processes(runtime + QStringLiteral("/Oxlen/Panelora"));
+    auto processFolders = [&] { return processes.entryList({QStringLiteral("process-*")}, QDir::Dirs); };
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    // Its working folder shows that start-up is under way (the signal is
+    // caught from before then).
+    for (int waited = 0; processFolders().isEmpty() && waited < 60000; waited += 50)
+        ASSERT_FALSE(process.waitForFinished(50)) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(processFolders().isEmpty());
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(processFolders().isEmpty()) << processFolders().join(u' ').toStdString();
+}
+
+TEST(Startup, StartingRemovesOnlyTheWorkingFoldersOfProcessesThatAreGone)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QString base = runtime + QStringLiteral("/Oxlen/Panelora");
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile::setPermissions(runtime + QStringLiteral("/Oxlen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A live process's folder (this test holds its lock) with an open document's work.
+    std::unique_ptr<TemporaryRoot> running(TemporaryRoot::makeForTesting(base));
+    ASSERT_TRUE(running->isValid());
+    const QString work = running->newWorkingFolder(1) + QStringLiteral("/ComicData.pac");
+    {
+        QFile file(work);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("work in progress");
+    }
+    // A folder whose process is gone: its lock file is free.
+    const QString gone = base + QStringLiteral("/process-999999-gone00");
+    ASSERT_TRUE(QDir().mkpath(gone + QStringLiteral("/doc1-1")));
+    QFile(gone + QStringLiteral("/.lock")).open(QIODevice::WriteOnly);
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {QStringLiteral("--exit-when-shown")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work)) << "a running process's work survives another start";
+    EXPECT_FALSE(QFileInfo::exists(gone));
+}
