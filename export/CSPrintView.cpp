@@ -108,16 +108,17 @@ bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, Export
         progress->start(localizedString(u"exporting comic"_key), to - from + 1);
     const QRectF sheet(0, 0, device.width(), device.height());
     bool printed = true;
-    for (int number = from; printed && number <= to; ++number) {
+    for (int sheetIndex = 0; printed && sheetIndex <= to - from; ++sheetIndex) {
+        const int number = m_lastPageFirst ? to - sheetIndex : from + sheetIndex;
         if (progress) {
-            progress->advance(number - from + 1);
+            progress->advance(sheetIndex + 1);
             if (progress->cancelRequested()) {
                 m_cancelled = true;
                 printed = false;
                 break;
             }
         }
-        if ((number > from && !device.newPage()) || !drawPage(number - 1, painter, sheet)) {
+        if ((sheetIndex > 0 && !device.newPage()) || !drawPage(number - 1, painter, sheet)) {
             m_failedPage = number;
             printed = false;
         }
@@ -128,7 +129,7 @@ bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, Export
 }
 
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress)
+                           ExportProgress* progress, bool lastPageFirst)
 {
     PdfFileResult result;
     QSaveFile file(path);
@@ -142,6 +143,7 @@ PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to
         writer.setPageLayout(PrintSettings::forComic(comic).pageLayout());
         writer.setCreator(QStringLiteral("Panelora"));
         CSPrintView view(comic, output);
+        view.setLastPageFirst(lastPageFirst);
         if (!view.printPages(writer, from, to, progress)) {
             result.failedPage = view.failedPage();
             result.cancelled = view.wasCancelled();

@@ -46,6 +46,9 @@ public:
 
     // Previews draw at most kPreviewDotsPerInch.
     void setPreview(bool preview) { m_preview = preview; }
+    // The last page of the range on the first sheet, for printers that stack
+    // sheets face up.
+    void setLastPageFirst(bool lastFirst) { m_lastPageFirst = lastFirst; }
     bool isOutput() const { return m_output; }
     Size paperSize() const { return m_paper; }
 
@@ -72,6 +75,7 @@ private:
     Size m_paper;
     bool m_output;
     bool m_preview = false;
+    bool m_lastPageFirst = false;
     int m_failedPage = 0;
     bool m_cancelled = false;
     std::unique_ptr<OutputDPIGuard> m_outputDPI;
@@ -89,7 +93,7 @@ struct PdfFileResult
     QString errorString;  // why the file could not be written, or empty
 };
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress = nullptr);
+                           ExportProgress* progress = nullptr, bool lastPageFirst = false);
 
 // The settings a print job is prepared with for a comic.
 struct PrintSettings

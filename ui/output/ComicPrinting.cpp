@@ -44,10 +44,11 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
     to = std::clamp(to, from, pageCount);
     CExportProgressWindow progress(parent);
     const bool output = !screenQuality;
+    const bool lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
 
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
-        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress);
+        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress, lastPageFirst);
         if (result.failedPage > 0)
             OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, result.failedPage));
         else if (!result.written && !result.cancelled)
@@ -57,6 +58,7 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
     }
 
     CSPrintView view(comic, output);
+    view.setLastPageFirst(lastPageFirst);
     if (view.printPages(printer, from, to, &progress))
         return true;
     printer.abort();
@@ -87,7 +89,7 @@ bool print(CSComic& comic, const QString& documentName, QWidget* parent)
     return printPages(thePrinter, comic, from, to, CCustomPrintDialog::screenQuality(), parent);
 }
 
-bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
+bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName, const QString& documentName)
 {
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                     : QPrinterInfo::printerInfo(printerName);
@@ -97,6 +99,7 @@ bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
     }
     QPrinter thePrinter(info, QPrinter::HighResolution);
     prepare(thePrinter, comic);
+    thePrinter.setDocName(documentName);
     return printPages(thePrinter, comic, 1, comic.pageCount(), CCustomPrintDialog::screenQuality(), parent);
 }
 
