@@ -66,8 +66,12 @@ public:
     // sheet, the whole sheet as target; false as soon as one cannot be drawn
     // or the progress, when given, asks to stop.
     bool printPages(QPagedPaintDevice& device, int from, int to, ExportProgress* progress = nullptr);
-    // The page printPages stopped at because it could not be drawn, or 0.
+    // The page printPages stopped at, or 0: it could not be drawn, or the
+    // device would not take it (deviceFailed).
     int failedPage() const { return m_failedPage; }
+    // The device refused to begin, to start a sheet or to finish: a printer
+    // gone, a disk full, rather than a page too large to draw.
+    bool deviceFailed() const { return m_deviceFailed; }
     bool wasCancelled() const { return m_cancelled; }
 
 private:
@@ -78,6 +82,7 @@ private:
     bool m_lastPageFirst = false;
     int m_failedPage = 0;
     bool m_cancelled = false;
+    bool m_deviceFailed = false;
     std::unique_ptr<OutputDPIGuard> m_outputDPI;
     std::unique_ptr<PageRenderer> m_renderer;
 };

@@ -1,9 +1,9 @@
 #include "CEmail_ExporterDialog.h"
 
 #include "CExportProgressWindow.h"
-#include "MimeMessage.h"
 #include "OutgoingMail.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -20,7 +20,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QUrl>
@@ -48,7 +47,7 @@ QString failureMessage(const CEmail_Exporter& exporter)
     case Outcome::FileNotWritten:
         break;
     }
-    return localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(exporter.failedPath()), QString());
+    return OutputMessages::notWritten(exporter.failedPath(), exporter.failedReason());
 }
 
 void saveMessageFile(CSComic& comic, const QString& documentName, CEmail_Exporter::Choices choices, QWidget* parent)
@@ -62,32 +61,6 @@ void saveMessageFile(CSComic& comic, const QString& documentName, CEmail_Exporte
 }
 
 } // namespace
-
-bool CEmail_ExporterDialog::writeMessageFile(const QString& path, const QString& subject, const QStringList& pictures,
-                                             QString* error)
-{
-    MimeMessage message;
-    message.setSubject(subject);
-    for (const QString& picture : pictures) {
-        QFile file(picture);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        message.addAttachment(QFileInfo(picture).fileName(), QByteArrayLiteral("image/jpeg"), file.readAll());
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !message.writeTo(out) || out.error() != QFileDevice::NoError) {
-        *error = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
-}
 
 CEmail_ExporterDialog::CEmail_ExporterDialog(const QString& documentName, QWidget* parent)
     : QDialog(parent)
@@ -197,8 +170,8 @@ QProcess* CEmail_ExporterDialog::send(CSComic& comic, const QString& documentNam
         if (path.isEmpty())
             return;
         QString error;
-        if (!writeMessageFile(path, subject, files, &error))
-            OutputHooks::showWarning(guardedParent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), error));
+        if (!CEmail_Exporter::writeMessageFile(path, subject, files, &error))
+            OutputHooks::showWarning(guardedParent, OutputMessages::notWritten(path, error));
         else if (!OutputHooks::openUrl(QUrl::fromLocalFile(path)))
             OutputHooks::showWarning(guardedParent, localizedFormat(u"$MessageFileSaved"_key, QDir::toNativeSeparators(path)));
     };

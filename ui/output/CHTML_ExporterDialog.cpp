@@ -3,6 +3,7 @@
 #include "CExportProgressWindow.h"
 #include "CImageFile_Exporter.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -67,7 +68,7 @@ void CHTML_ExporterDialog::tellOutcome(const CHTML_Exporter& exporter, const QSt
         break;
     }
     const QString path = exporter.failedPath().isEmpty() ? folder : exporter.failedPath();
-    OutputHooks::showWarning(parent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), QString()));
+    OutputHooks::showWarning(parent, OutputMessages::notWritten(path, exporter.failedReason()));
 }
 
 bool CHTML_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

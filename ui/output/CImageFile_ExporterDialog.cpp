@@ -2,6 +2,7 @@
 
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -133,7 +134,7 @@ QString CImageFile_ExporterDialog::failureMessage(const CImageFile_Exporter& exp
     case Outcome::FileNotWritten:
         break;
     }
-    return localizedFormat(u"$ExportFailed"_key, path, exporter.failedReason());
+    return OutputMessages::notWritten(path, exporter.failedReason());
 }
 
 bool CImageFile_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -60,11 +61,12 @@ QString CMovie_ExporterDialog::failureMessage(const CMovie_Exporter& exporter, c
     case Outcome::PageNotRendered:
         return localizedFormat(u"$ExportPageTooLarge"_key, std::max(1, exporter.failedPage()));
     case Outcome::MovieTooLarge:
+        return localizedFormat(u"$ExportMovieTooLarge"_key, QDir::toNativeSeparators(chosenFile));
     case Outcome::FileNotWritten:
         break;
     }
     const QString path = exporter.failedPath().isEmpty() ? chosenFile : exporter.failedPath();
-    return localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), QString());
+    return OutputMessages::notWritten(path, exporter.failedReason());
 }
 
 bool CMovie_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "CCustomPrintDialog.h"
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -52,8 +53,7 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
         if (result.failedPage > 0)
             OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, result.failedPage));
         else if (!result.written && !result.cancelled)
-            OutputHooks::showWarning(parent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path),
-                                                             result.errorString));
+            OutputHooks::showWarning(parent, OutputMessages::notWritten(path, result.errorString));
         return result.written;
     }
 
