@@ -196,6 +196,29 @@ TEST_F(Printing, LastPageFirstWhenThePrinterAsks)
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
+// The preview window's Print button asks for the pages on a real printer:
+// they are printed at full quality, not at the preview's resolution.
+TEST_F(Printing, ThePreviewsPrintButtonPrintsAtFullQuality)
+{
+    if (ExportTest::tool(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    auto comic = ExportTest::makeComic(3);
+    QPrinter printer(QPrinter::HighResolution);
+    ComicPrinting::prepare(printer, *comic);
+    const QString path = dir + QStringLiteral("/from-preview.pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ComicPrinting::paintForPreviewDialog(*comic, printer, nullptr);
+    EXPECT_EQ(pdfInfo(path).pages, 3);
+    // One picture a page, 612 points wide drawn at 300 dpi.
+    const auto list = ExportTest::runTool(ExportTest::tool(QStringLiteral("pdfimages")), {"-list", path});
+    const QStringList lines = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << list.out.toStdString();
+    for (const QString& line : lines)
+        EXPECT_EQ(line.simplified().section(QLatin1Char(' '), 3, 3), QStringLiteral("2550")) << line.toStdString();
+    EXPECT_TRUE(warnings.isEmpty());
+}
+
 TEST_F(Printing, APageThatCannotBeDrawnKeepsTheOldPdfAndSaysWhich)
 {
     // Paper far too large to draw at any resolution the printer allows.

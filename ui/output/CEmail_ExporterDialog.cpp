@@ -6,6 +6,7 @@
 #include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include "CSComic.h"
 
@@ -69,13 +70,11 @@ CEmail_ExporterDialog::CEmail_ExporterDialog(const QString& documentName, QWidge
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_subject = new QLineEdit(documentName, this);
+    m_subject->setMinimumWidth(m_subject->fontMetrics().averageCharWidth() * 40);
     form->addRow(localizedString(u"CEmail_ExporterDialog.subject"_key), m_subject);
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(2, 10);
-    m_quality->setValue(8);
-    m_quality->setPageStep(1);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    form->addRow(localizedString(u"CEmail_ExporterDialog.quality"_key), m_quality);
+    auto* quality = new QualitySlider(this);
+    m_quality = quality->slider();
+    form->addRow(localizedString(u"CEmail_ExporterDialog.quality"_key), quality);
     m_mailProgram = new QRadioButton(localizedString(u"CEmail_ExporterDialog.mailProgram"_key), this);
     m_messageFile = new QRadioButton(localizedString(u"CEmail_ExporterDialog.messageFile"_key), this);
     form->addRow(m_mailProgram);

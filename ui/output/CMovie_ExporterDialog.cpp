@@ -5,6 +5,7 @@
 #include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,13 +20,11 @@ CMovie_ExporterDialog::CMovie_ExporterDialog(const QString& documentName, QWidge
     m_seconds = new QSpinBox(this);
     m_seconds->setRange(CMovie_Exporter::kMinSeconds, CMovie_Exporter::kMaxSeconds);
     m_seconds->setValue(CMovie_Exporter::kDefaultSeconds);
+    m_seconds->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.secondsPerPage"_key), m_seconds);
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(2, 10);
-    m_quality->setValue(8);
-    m_quality->setPageStep(1);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.quality"_key), m_quality);
+    auto* quality = new QualitySlider(this);
+    m_quality = quality->slider();
+    optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.quality"_key), quality);
 }
 
 CMovie_Exporter::Choices CMovie_ExporterDialog::choices() const

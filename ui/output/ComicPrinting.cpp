@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -112,13 +113,30 @@ void paintPreview(CSComic& comic, QPrinter& target)
     QApplication::restoreOverrideCursor();
 }
 
+void paintForPreviewDialog(CSComic& comic, QPrinter& target, QWidget* parent)
+{
+    const QPaintEngine* engine = target.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Picture) {
+        paintPreview(comic, target);
+        return;
+    }
+    // The preview's own Print button: a real job, at full quality.
+    int from = target.fromPage();
+    int to = target.toPage();
+    if (from < 1 || to < from) {
+        from = 1;
+        to = comic.pageCount();
+    }
+    printPages(target, comic, from, to, CCustomPrintDialog::screenQuality(), parent);
+}
+
 void printPreview(CSComic& comic, QWidget* parent)
 {
     QPrinter& thePrinter = printer();
     prepare(thePrinter, comic);
     QPrintPreviewDialog preview(&thePrinter, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&comic](QPrinter* target) { paintPreview(comic, *target); });
+                     [&comic, &preview](QPrinter* target) { paintForPreviewDialog(comic, *target, &preview); });
     preview.exec();
 }
 

@@ -32,6 +32,9 @@ bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName = Q
 // Every page into the preview's printer at preview resolution, the screen
 // form of pictures, with a wait cursor.
 void paintPreview(CSComic& comic, QPrinter& target);
+// What the preview window asks for: the preview's pages, or, from its
+// Print button, the real job at full quality (the printer's range and order).
+void paintForPreviewDialog(CSComic& comic, QPrinter& target, QWidget* parent);
 // The preview window.
 void printPreview(CSComic& comic, QWidget* parent);
 
