@@ -135,7 +135,7 @@ TEST_F(OutputHarness, PrintDialogOnItsOwnTabAndThePreview)
     shoot(dialog, QStringLiteral("print-dialog"));
     dialog.show();
     for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
-        if (button->isVisible() && button->text().contains(QStringLiteral("Option")))
+        if (button->isVisible() && button->text() == QCoreApplication::translate("QPrintDialog", "&Options >>"))
             QTest::mouseClick(button, Qt::LeftButton);
     }
     for (QTabWidget* tabs : dialog.findChildren<QTabWidget*>()) {
@@ -144,7 +144,7 @@ TEST_F(OutputHarness, PrintDialogOnItsOwnTabAndThePreview)
                 tabs->setCurrentIndex(i);
         }
     }
-    QTRY_VERIFY_WITH_TIMEOUT(dialog.screenQualityBox()->isVisible(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.screenQualityBox()->isVisible(); }, 5000));
     shoot(dialog, QStringLiteral("print-dialog-own-tab"));
 
     QPrintPreviewDialog preview(&printer);
