@@ -215,6 +215,19 @@ Cli::DataError interruptedFailure(const QString& comicPath)
     return {comicPath, QStringLiteral("interrupted; nothing was kept")};
 }
 
+// "cannot be written: No space left on device; nothing was kept".
+QString notWritten(const QString& reason)
+{
+    return reason.isEmpty() ? QStringLiteral("cannot be written; nothing was kept")
+                            : QStringLiteral("cannot be written: %1; nothing was kept").arg(reason);
+}
+
+QString folderNotCreated(const QString& reason)
+{
+    return reason.isEmpty() ? QStringLiteral("the folder cannot be created")
+                            : QStringLiteral("the folder cannot be created: %1").arg(reason);
+}
+
 // --- Pictures -----------------------------------------------------------------
 
 Cli::DataError failureOf(const CImageFile_Exporter& exporter, const QString& comicPath)
@@ -225,15 +238,11 @@ Cli::DataError failureOf(const CImageFile_Exporter& exporter, const QString& com
     case Outcome::DestinationExists:
         return {exporter.failedPath(), QStringLiteral("already exists; nothing was written")};
     case Outcome::FolderNotCreated:
-        return {exporter.failedPath(), exporter.failedReason().isEmpty()
-                                           ? QStringLiteral("the folder cannot be created")
-                                           : QStringLiteral("the folder cannot be created: %1").arg(exporter.failedReason())};
+        return {exporter.failedPath(), folderNotCreated(exporter.failedReason())};
     case Outcome::PageNotRendered:
         return pageFailure(comicPath, exporter.failedPage(), exporter.choices().dotsPerInch);
     case Outcome::FileNotWritten:
-        return {exporter.failedPath(), exporter.failedReason().isEmpty()
-                                           ? QStringLiteral("cannot be written; nothing was kept")
-                                           : QStringLiteral("cannot be written: %1; nothing was kept").arg(exporter.failedReason())};
+        return {exporter.failedPath(), notWritten(exporter.failedReason())};
     case Outcome::Cancelled:
         return interruptedFailure(comicPath);
     case Outcome::UnsupportedType:
@@ -303,13 +312,13 @@ int exportSite(const Cli::Arguments& arguments, const QString& comicPath, const 
     case HtmlOutcome::DestinationExists:
         throw Cli::DataError{exporter.failedPath(), QStringLiteral("already exists; nothing was written")};
     case HtmlOutcome::FolderNotCreated:
-        throw Cli::DataError{exporter.failedPath(), QStringLiteral("the folder cannot be created")};
+        throw Cli::DataError{exporter.failedPath(), folderNotCreated(exporter.failedReason())};
     case HtmlOutcome::ThemeNotCopied:
         throw Cli::DataError{exporter.failedPath(), QStringLiteral("the theme cannot be copied; nothing was kept")};
     case HtmlOutcome::PageNotRendered:
         throw pageFailure(comicPath, exporter.failedPage(), CHTML_Exporter::kDotsPerInch);
     case HtmlOutcome::FileNotWritten:
-        throw Cli::DataError{exporter.failedPath(), QStringLiteral("cannot be written; nothing was kept")};
+        throw Cli::DataError{exporter.failedPath(), notWritten(exporter.failedReason())};
     case HtmlOutcome::Cancelled:
         throw interruptedFailure(comicPath);
     case HtmlOutcome::Written:
@@ -348,7 +357,7 @@ int exportMovie(const Cli::Arguments& arguments, const QString& comicPath, const
         throw Cli::DataError{out, QStringLiteral("the movie would pass 1 GiB at page %1; nothing was kept")
                                       .arg(exporter.failedPage())};
     case MovieOutcome::FileNotWritten:
-        throw Cli::DataError{exporter.failedPath(), QStringLiteral("cannot be written; nothing was kept")};
+        throw Cli::DataError{exporter.failedPath(), notWritten(exporter.failedReason())};
     case MovieOutcome::Cancelled:
         throw interruptedFailure(comicPath);
     case MovieOutcome::Written:
@@ -388,7 +397,7 @@ int exportPdf(const Cli::Arguments& arguments, const QString& comicPath, const Q
     if (result.failedPage > 0)
         throw Cli::DataError{comicPath,
                              QStringLiteral("page %1 cannot be drawn; nothing was kept").arg(result.failedPage)};
-    throw Cli::DataError{out, QStringLiteral("cannot be written (%1); nothing was kept").arg(result.errorString)};
+    throw Cli::DataError{out, notWritten(result.errorString)};
 }
 
 // --- E-mail --------------------------------------------------------------------------
@@ -413,11 +422,14 @@ int exportMessage(const Cli::Arguments& arguments, const QString& comicPath, con
     case EmailOutcome::NoPages:
         throw Cli::DataError{comicPath, QStringLiteral("the comic has no pages")};
     case EmailOutcome::FolderNotCreated:
-        throw Cli::DataError{exporter.failedPath(), QStringLiteral("no folder for the pages can be made there")};
+        throw Cli::DataError{exporter.failedPath(), exporter.failedReason().isEmpty()
+                                                        ? QStringLiteral("no folder for the pages can be made there")
+                                                        : QStringLiteral("no folder for the pages can be made there: %1")
+                                                              .arg(exporter.failedReason())};
     case EmailOutcome::PageNotRendered:
         throw pageFailure(comicPath, exporter.failedPage(), CEmail_Exporter::kDotsPerInch);
     case EmailOutcome::FileNotWritten:
-        throw Cli::DataError{exporter.failedPath(), QStringLiteral("cannot be written; nothing was kept")};
+        throw Cli::DataError{exporter.failedPath(), notWritten(exporter.failedReason())};
     case EmailOutcome::Cancelled:
         throw interruptedFailure(comicPath);
     case EmailOutcome::Written:

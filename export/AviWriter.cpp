@@ -127,7 +127,7 @@ AviWriter::Status AviWriter::open(const Format& format)
     m_index.clear();
     m_largestFrame = 0;
     m_size = 0;
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open())
         return Status::NotOpened;
     m_open = true;
     const QByteArray bytes = headers(format);
@@ -179,26 +179,23 @@ AviWriter::Status AviWriter::finish()
                          patch(kAvihMaxBytesPerSecAt, buffer / std::uint32_t(m_format.secondsPerFrame) + 1) &&
                          patch(kAvihTotalFramesAt, frames) && patch(kAvihBufferSizeAt, buffer) &&
                          patch(kStrhLengthAt, frames) && patch(kStrhBufferSizeAt, buffer);
-    if (!patched || !m_file.commit()) {
+    if (!patched) {
         cancel();
         return Status::WriteFailed;
     }
     m_open = false;
-    return Status::Ok;
+    return m_file.commit() ? Status::Ok : Status::WriteFailed;
 }
 
 void AviWriter::cancel()
 {
-    if (m_open)
-        m_file.cancelWriting();
+    m_file.cancel();
     m_open = false;
-    if (m_file.isOpen())
-        m_file.commit(); // a cancelled QSaveFile only removes its temporary file
 }
 
 bool AviWriter::write(const QByteArray& bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
+    if (m_file.device()->write(bytes) != bytes.size())
         return false;
     m_size += bytes.size();
     return true;
@@ -209,5 +206,6 @@ bool AviWriter::patch(qint64 position, std::uint32_t value)
     QByteArray bytes;
     put32(bytes, value);
     const qint64 end = m_size;
-    return m_file.seek(position) && m_file.write(bytes) == 4 && m_file.seek(end);
+    QIODevice* file = m_file.device();
+    return file->seek(position) && file->write(bytes) == 4 && file->seek(end);
 }

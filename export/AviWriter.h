@@ -1,7 +1,8 @@
 #pragma once
 
+#include "AtomicFileWriter.h"
+
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 // (frame count, largest frame), each frame as an "00dc" chunk as it comes,
 // then the "idx1" index marking every frame a key frame.
 //
-// Written through QSaveFile: until finish() succeeds an existing file at the
-// path stays as it was, and a cancelled or failed movie leaves nothing.
+// Written beside the path and renamed over it by finish(): until then an
+// existing file at the path stays as it was, and a cancelled or failed movie
+// leaves nothing.
 class AviWriter
 {
 public:
@@ -51,6 +53,7 @@ public:
 
     int frameCount() const { return int(m_index.size()); }
     qint64 bytesWritten() const { return m_size; }
+    // Why opening, a write or finishing failed: the system's reason.
     QString errorString() const { return m_file.errorString(); }
 
     // The size of the finished file with one more frame of the given size.
@@ -65,7 +68,7 @@ private:
     bool write(const QByteArray& bytes);
     bool patch(qint64 position, std::uint32_t value);
 
-    QSaveFile m_file;
+    AtomicFileWriter m_file;
     Format m_format;
     bool m_open = false;
     qint64 m_sizeLimit = kMaxFileSize;

@@ -1,5 +1,6 @@
 #include "CEmail_Exporter.h"
 
+#include "AtomicFileWriter.h"
 #include "CSComic.h"
 #include "MimeMessage.h"
 #include "OutgoingMail.h"
@@ -11,9 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 QString CEmail_Exporter::identifier() const { return QStringLiteral("Email_Exporter"); }
 
@@ -26,6 +28,7 @@ bool CEmail_Exporter::exportComic(CSComic& comic, const QString&)
     m_pageFolder.clear();
     m_failedPage = 0;
     m_failedPath.clear();
+    m_failedReason.clear();
     if (comic.pageCount() < 1)
         return finish(Outcome::NoPages);
 
@@ -37,9 +40,14 @@ bool CEmail_Exporter::exportComic(CSComic& comic, const QString&)
     } else if (work.isEmpty() && TemporaryRoot::instance().isValid()) {
         work = TemporaryRoot::instance().path();
     }
-    m_pageFolder = OutgoingMail::newMessageFolder(work.isEmpty() ? QDir::tempPath() : work);
+    if (work.isEmpty())
+        work = QDir::tempPath();
+    errno = 0;
+    m_pageFolder = OutgoingMail::newMessageFolder(work);
     if (m_pageFolder.isEmpty()) {
         m_failedPath = work;
+        if (errno != 0)
+            m_failedReason = QString::fromLocal8Bit(std::strerror(errno));
         return finish(Outcome::FolderNotCreated);
     }
 
@@ -77,9 +85,11 @@ CEmail_Exporter::Outcome CEmail_Exporter::renderPages(CSComic& comic)
             return Outcome::PageNotRendered;
         }
         const QString path = m_pageFolder + QStringLiteral("/Page_%1.jpg").arg(index + 1);
-        if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality))) {
+        QString reason;
+        if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality, &reason))) {
             m_failedPage = index + 1;
             m_failedPath = path;
+            m_failedReason = reason;
             return Outcome::FileNotWritten;
         }
         m_attachments << path;
@@ -89,22 +99,40 @@ CEmail_Exporter::Outcome CEmail_Exporter::renderPages(CSComic& comic)
 
 CEmail_Exporter::Outcome CEmail_Exporter::writeMessage()
 {
-    MimeMessage message;
-    message.setSubject(m_choices.subject);
-    for (const QString& path : std::as_const(m_attachments)) {
-        QFile page(path);
-        if (!page.open(QIODevice::ReadOnly)) {
-            m_failedPath = path;
-            return Outcome::FileNotWritten;
-        }
-        message.addAttachment(QFileInfo(path).fileName(), "image/jpeg", page.readAll());
-    }
-    QSaveFile file(m_choices.messageFile);
-    if (!file.open(QIODevice::WriteOnly) || !message.writeTo(file) || !file.commit()) {
-        m_failedPath = m_choices.messageFile;
+    QString failedFile;
+    if (!writeMessageFile(m_choices.messageFile, m_choices.subject, m_attachments, &m_failedReason, &failedFile)) {
+        m_failedPath = failedFile;
         return Outcome::FileNotWritten;
     }
     return Outcome::Written;
+}
+
+bool CEmail_Exporter::writeMessageFile(const QString& path, const QString& subject, const QStringList& pictures,
+                                       QString* error, QString* failedFile)
+{
+    const auto failed = [&](const QString& file, const QString& reason) {
+        if (error)
+            *error = reason;
+        if (failedFile)
+            *failedFile = file;
+        return false;
+    };
+    MimeMessage message;
+    message.setSubject(subject);
+    for (const QString& picture : pictures) {
+        QFile file(picture);
+        if (!file.open(QIODevice::ReadOnly))
+            return failed(picture, file.errorString());
+        message.addAttachment(QFileInfo(picture).fileName(), "image/jpeg", file.readAll());
+    }
+    AtomicFileWriter out(path);
+    if (!out.open() || !message.writeTo(*out.device())) {
+        out.cancel();
+        return failed(path, out.errorString());
+    }
+    if (!out.commit())
+        return failed(path, out.errorString());
+    return true;
 }
 
 bool CEmail_Exporter::finish(Outcome outcome)

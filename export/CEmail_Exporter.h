@@ -56,6 +56,14 @@ public:
     QString pageFolder() const { return m_pageFolder; }
     int failedPage() const { return m_failedPage; }
     QString failedPath() const { return m_failedPath; }
+    // Why that path could not be made or written, as the system says.
+    QString failedReason() const { return m_failedReason; }
+
+    // One message with the pictures attached as image/jpeg under their file
+    // names, put in place of path only when complete. False with the
+    // system's reason in error (and the file it is about in failedFile).
+    static bool writeMessageFile(const QString& path, const QString& subject, const QStringList& pictures,
+                                 QString* error, QString* failedFile = nullptr);
 
 private:
     Outcome renderPages(CSComic& comic);
@@ -68,4 +76,5 @@ private:
     QStringList m_attachments;
     int m_failedPage = 0;
     QString m_failedPath;
+    QString m_failedReason;
 };

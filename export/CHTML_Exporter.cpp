@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <sys/stat.h>
 
@@ -23,8 +24,47 @@ namespace {
 
 const QString kThemesFolder = QStringLiteral("HTML Themes");
 
+// Where copying a theme stopped: the file or folder and the system's
+// reason, and whether it was the theme's side that could not be read.
+struct CopyFailure
+{
+    QString path;
+    QString reason;
+    bool reading = false;
+};
+
+QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool copyFile(const QString& source, const QString& target, CopyFailure& failure)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        failure = {source, in.errorString(), true};
+        return false;
+    }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        failure = {target, out.errorString(), false};
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 got = in.read(buffer, sizeof buffer);
+        if (got < 0) {
+            failure = {source, in.errorString(), true};
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (out.write(buffer, got) != got) {
+            failure = {target, out.errorString(), false};
+            return false;
+        }
+    }
+}
+
 // The regular files and folders of source into the existing destination.
-bool copyFolderContents(const QString& source, const QString& destination)
+bool copyFolderContents(const QString& source, const QString& destination, CopyFailure& failure)
 {
     const QFileInfoList entries =
         QDir(source).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -33,12 +73,14 @@ bool copyFolderContents(const QString& source, const QString& destination)
             continue;
         const QString target = destination + QLatin1Char('/') + entry.fileName();
         if (entry.isDir()) {
-            if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0)
+            if (::mkdir(QFile::encodeName(target).constData(), 0777) != 0) {
+                failure = {target, systemReason(), false};
                 return false;
-            if (!copyFolderContents(entry.filePath(), target))
+            }
+            if (!copyFolderContents(entry.filePath(), target, failure))
                 return false;
         } else if (entry.isFile()) {
-            if (!QFile::copy(entry.filePath(), target))
+            if (!copyFile(entry.filePath(), target, failure))
                 return false;
         }
     }
@@ -59,7 +101,8 @@ bool copyFolderTree(const QString& source, const QString& destination)
         return false;
     if (::mkdir(QFile::encodeName(destination).constData(), 0777) != 0)
         return false;
-    return copyFolderContents(source, destination);
+    CopyFailure failure;
+    return copyFolderContents(source, destination, failure);
 }
 
 QString CHTML_Exporter::identifier() const { return QStringLiteral("HTML_Exporter"); }
@@ -157,6 +200,7 @@ bool CHTML_Exporter::exportComic(CSComic& comic, const QString&)
     m_written.clear();
     m_failedPage = 0;
     m_failedPath.clear();
+    m_failedReason.clear();
     m_folder = CImageFile_Exporter::folderForChosenFile(m_choices.chosenFile);
     const QString title = QFileInfo(m_choices.chosenFile).completeBaseName();
 
@@ -186,6 +230,7 @@ bool CHTML_Exporter::exportComic(CSComic& comic, const QString&)
     Outcome outcome = Outcome::Written;
     if (::mkdir(QFile::encodeName(m_folder).constData(), 0777) != 0) {
         m_failedPath = m_folder;
+        m_failedReason = systemReason();
         outcome = errno == EEXIST ? Outcome::DestinationExists : Outcome::FolderNotCreated;
     } else {
         created = true;
@@ -204,13 +249,18 @@ bool CHTML_Exporter::exportComic(CSComic& comic, const QString&)
 
 CHTML_Exporter::Outcome CHTML_Exporter::writeSite(CSComic& comic, const QString& title)
 {
-    if (!copyFolderContents(themeFolder(m_choices.theme), m_folder)) {
-        m_failedPath = themeFolder(m_choices.theme);
-        return Outcome::ThemeNotCopied;
+    // A theme file that cannot be read is the theme's fault; one that cannot
+    // be written is the destination's, and named as such.
+    CopyFailure failure;
+    if (!copyFolderContents(themeFolder(m_choices.theme), m_folder, failure)) {
+        m_failedPath = failure.path;
+        m_failedReason = failure.reason;
+        return failure.reading ? Outcome::ThemeNotCopied : Outcome::FileNotWritten;
     }
     const QString pages = m_folder + QStringLiteral("/pages");
     if (::mkdir(QFile::encodeName(pages).constData(), 0777) != 0) {
         m_failedPath = pages;
+        m_failedReason = systemReason();
         return Outcome::FolderNotCreated;
     }
     if (const Outcome written = writeFile(launcherPath(), launcherText(comic.orientedSize()));
@@ -235,7 +285,7 @@ CHTML_Exporter::Outcome CHTML_Exporter::writePage(CSComic& comic, int index, int
         return Outcome::PageNotRendered;
     }
     const QString path = m_folder + QStringLiteral("/pages/Page_%1.jpg").arg(index + 1);
-    if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality))) {
+    if (!PAImage::ok(RefPtr<PAImage>(new PAImage(flat))->saveToFile(path, float(kDotsPerInch), quality, &m_failedReason))) {
         m_failedPage = index + 1;
         m_failedPath = path;
         return Outcome::FileNotWritten;
@@ -243,7 +293,7 @@ CHTML_Exporter::Outcome CHTML_Exporter::writePage(CSComic& comic, int index, int
     m_written << path;
     if (index == 0) {
         const QString iconPath = m_folder + QStringLiteral("/pages/icon.png");
-        if (!PAImage::ok(makeIcon(flat, comic.orientedSize())->save(iconPath))) {
+        if (!PAImage::ok(makeIcon(flat, comic.orientedSize())->save(iconPath, &m_failedReason))) {
             m_failedPath = iconPath;
             return Outcome::FileNotWritten;
         }
@@ -255,13 +305,10 @@ CHTML_Exporter::Outcome CHTML_Exporter::writePage(CSComic& comic, int index, int
 CHTML_Exporter::Outcome CHTML_Exporter::writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) ||
+        file.write(bytes) != bytes.size()) {
         m_failedPath = path;
-        return Outcome::FileNotWritten;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        m_failedPath = path;
+        m_failedReason = file.errorString();
         return Outcome::FileNotWritten;
     }
     m_written << path;

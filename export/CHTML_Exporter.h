@@ -38,7 +38,7 @@ public:
         NoPages,
         DestinationExists, // a file or folder is already at the site's path
         FolderNotCreated,
-        ThemeNotCopied,    // the theme is missing or a file of it could not be copied
+        ThemeNotCopied,    // the theme is missing or a file of it could not be read
         PageNotRendered,
         FileNotWritten,
     };
@@ -75,6 +75,8 @@ public:
     QStringList writtenFiles() const { return m_written; }
     int failedPage() const { return m_failedPage; }
     QString failedPath() const { return m_failedPath; }
+    // Why that path could not be made or written, as the system says.
+    QString failedReason() const { return m_failedReason; }
 
 private:
     Outcome writeSite(CSComic& comic, const QString& title);
@@ -88,6 +90,7 @@ private:
     QStringList m_written;
     int m_failedPage = 0;
     QString m_failedPath;
+    QString m_failedReason;
 };
 
 // Creates destination (which must not exist) and copies source's regular

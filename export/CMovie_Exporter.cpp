@@ -34,6 +34,7 @@ bool CMovie_Exporter::exportComic(CSComic& comic, const QString&)
     setComic(comic);
     m_failedPage = 0;
     m_failedPath.clear();
+    m_failedReason.clear();
     m_frames = 0;
     if (comic.pageCount() < 1)
         return finish(Outcome::NoPages);
@@ -54,6 +55,7 @@ bool CMovie_Exporter::exportComic(CSComic& comic, const QString&)
     Outcome outcome = Outcome::Written;
     if (writer.open(format) != AviWriter::Status::Ok) {
         m_failedPath = m_choices.chosenFile;
+        m_failedReason = writer.errorString();
         outcome = Outcome::FileNotWritten;
     }
     for (int index = 0; outcome == Outcome::Written && index < comic.pageCount(); ++index) {
@@ -80,12 +82,14 @@ bool CMovie_Exporter::exportComic(CSComic& comic, const QString&)
             break;
         default:
             m_failedPath = m_choices.chosenFile;
+            m_failedReason = writer.errorString();
             outcome = Outcome::FileNotWritten;
             break;
         }
     }
     if (outcome == Outcome::Written && writer.finish() != AviWriter::Status::Ok) {
         m_failedPath = m_choices.chosenFile;
+        m_failedReason = writer.errorString();
         outcome = Outcome::FileNotWritten;
     }
     if (outcome != Outcome::Written) {

@@ -54,6 +54,8 @@ public:
     Outcome outcome() const { return m_outcome; }
     int failedPage() const { return m_failedPage; }
     QString failedPath() const { return m_failedPath; }
+    // Why that path could not be written, as the system says.
+    QString failedReason() const { return m_failedReason; }
     int framesWritten() const { return m_frames; }
 
 private:
@@ -63,5 +65,6 @@ private:
     Outcome m_outcome = Outcome::Written;
     int m_failedPage = 0;
     QString m_failedPath;
+    QString m_failedReason;
     int m_frames = 0;
 };

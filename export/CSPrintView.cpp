@@ -1,5 +1,6 @@
 #include "CSPrintView.h"
 
+#include "AtomicFileWriter.h"
 #include "CGraphicsInterface.h"
 #include "CSComic.h"
 #include "ExportProgress.h"
@@ -11,7 +12,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -99,53 +99,70 @@ bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, Export
     to = std::min(to, m_comic.pageCount());
     m_failedPage = 0;
     m_cancelled = false;
+    m_deviceFailed = false;
     if (from > to)
         return false;
     QPainter painter;
-    if (!painter.begin(&device))
+    if (!painter.begin(&device)) {
+        m_failedPage = from;
+        m_deviceFailed = true;
         return false;
+    }
     if (progress)
         progress->start(localizedString(u"exporting comic"_key), to - from + 1);
     const QRectF sheet(0, 0, device.width(), device.height());
     bool printed = true;
-    for (int number = from; printed && number <= to; ++number) {
+    for (int sheetIndex = 0; printed && sheetIndex <= to - from; ++sheetIndex) {
+        const int number = m_lastPageFirst ? to - sheetIndex : from + sheetIndex;
         if (progress) {
-            progress->advance(number - from + 1);
+            progress->advance(sheetIndex + 1);
             if (progress->cancelRequested()) {
                 m_cancelled = true;
                 printed = false;
                 break;
             }
         }
-        if ((number > from && !device.newPage()) || !drawPage(number - 1, painter, sheet)) {
+        if (sheetIndex > 0 && !device.newPage()) {
+            m_failedPage = number;
+            m_deviceFailed = true;
+            printed = false;
+        } else if (!drawPage(number - 1, painter, sheet)) {
             m_failedPage = number;
             printed = false;
         }
     }
     if (progress)
         progress->close();
-    return painter.end() && printed;
+    if (!painter.end() && printed) {
+        m_deviceFailed = true;
+        printed = false;
+    }
+    return printed;
 }
 
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress)
+                           ExportProgress* progress, bool lastPageFirst)
 {
     PdfFileResult result;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    AtomicFileWriter file(path);
+    if (!file.open()) {
         result.errorString = file.errorString();
         return result;
     }
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(file.device());
         writer.setResolution(kPdfDotsPerInch);
         writer.setPageLayout(PrintSettings::forComic(comic).pageLayout());
         writer.setCreator(QStringLiteral("Panelora"));
         CSPrintView view(comic, output);
+        view.setLastPageFirst(lastPageFirst);
         if (!view.printPages(writer, from, to, progress)) {
-            result.failedPage = view.failedPage();
+            // A sheet the file would not take is the disk's failure, not the page's.
+            result.failedPage = view.deviceFailed() ? 0 : view.failedPage();
             result.cancelled = view.wasCancelled();
-            file.cancelWriting();
+            file.cancel();
+            if (result.failedPage == 0 && !result.cancelled)
+                result.errorString = file.errorString();
             return result;
         }
     }

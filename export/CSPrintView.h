@@ -46,6 +46,9 @@ public:
 
     // Previews draw at most kPreviewDotsPerInch.
     void setPreview(bool preview) { m_preview = preview; }
+    // The last page of the range on the first sheet, for printers that stack
+    // sheets face up.
+    void setLastPageFirst(bool lastFirst) { m_lastPageFirst = lastFirst; }
     bool isOutput() const { return m_output; }
     Size paperSize() const { return m_paper; }
 
@@ -63,8 +66,12 @@ public:
     // sheet, the whole sheet as target; false as soon as one cannot be drawn
     // or the progress, when given, asks to stop.
     bool printPages(QPagedPaintDevice& device, int from, int to, ExportProgress* progress = nullptr);
-    // The page printPages stopped at because it could not be drawn, or 0.
+    // The page printPages stopped at, or 0: it could not be drawn, or the
+    // device would not take it (deviceFailed).
     int failedPage() const { return m_failedPage; }
+    // The device refused to begin, to start a sheet or to finish: a printer
+    // gone, a disk full, rather than a page too large to draw.
+    bool deviceFailed() const { return m_deviceFailed; }
     bool wasCancelled() const { return m_cancelled; }
 
 private:
@@ -72,8 +79,10 @@ private:
     Size m_paper;
     bool m_output;
     bool m_preview = false;
+    bool m_lastPageFirst = false;
     int m_failedPage = 0;
     bool m_cancelled = false;
+    bool m_deviceFailed = false;
     std::unique_ptr<OutputDPIGuard> m_outputDPI;
     std::unique_ptr<PageRenderer> m_renderer;
 };
@@ -89,7 +98,7 @@ struct PdfFileResult
     QString errorString;  // why the file could not be written, or empty
 };
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress = nullptr);
+                           ExportProgress* progress = nullptr, bool lastPageFirst = false);
 
 // The settings a print job is prepared with for a comic.
 struct PrintSettings

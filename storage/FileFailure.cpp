@@ -1,5 +1,8 @@
 #include "FileFailure.h"
 
+#include <QtGlobal>
+
+#include <cerrno>
 #include <cstring>
 
 FileFailure FileFailure::damaged(const QString& path)
@@ -20,6 +23,17 @@ FileFailure FileFailure::cannotWrite(const QString& path, const QString& reason)
 QString FileFailure::systemReason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+bool FileFailure::meansDiskFull(const QString& reason)
+{
+    if (reason.isEmpty())
+        return false;
+    for (const int error : {ENOSPC, EDQUOT}) {
+        if (reason == systemReason(error) || reason == qt_error_string(error))
+            return true;
+    }
+    return false;
 }
 
 QString FileFailure::message() const

@@ -25,6 +25,9 @@ public:
     static FileFailure cannotWrite(const QString& path, const QString& reason);
     // The system's text for an errno value ("No space left on device").
     static QString systemReason(int errorNumber);
+    // Whether a reason is the system's or Qt's way of saying the disk (or
+    // the user's quota on it) is full.
+    static bool meansDiskFull(const QString& reason);
 
     Kind kind() const { return m_kind; }
     bool failed() const { return m_kind != Kind::None; }

@@ -5,6 +5,7 @@
 // Figures depend on the machine's load; see the report for the conditions
 // they were measured under.
 
+#include "AtomicFileWriter.h"
 #include "AviWriter.h"
 #include "CHTML_Exporter.h"
 #include "CMovie_Exporter.h"
@@ -190,6 +191,28 @@ void BM_MessageFile24Attachments(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * 24 * attachment.size());
 }
 BENCHMARK(BM_MessageFile24Attachments)->Unit(benchmark::kMillisecond);
+
+// The same message as the program writes it: beside its file, flushed to the
+// disk and renamed over it.
+void BM_MessageFileReplacedWhole(benchmark::State& state)
+{
+    QByteArray attachment(180 * 1024, '\0');
+    for (char& c : attachment)
+        c = char(QRandomGenerator::global()->bounded(256));
+    MimeMessage message;
+    message.setSubject(QStringLiteral("A summer of comics"));
+    for (int i = 1; i <= 24; ++i)
+        message.addAttachment(QStringLiteral("Page_%1.jpg").arg(i), "image/jpeg", attachment);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("message.eml"));
+    for (auto _ : state) {
+        AtomicFileWriter file(path);
+        if (!file.open() || !message.writeTo(*file.device()) || !file.commit())
+            state.SkipWithError("the message was not written");
+    }
+    state.SetBytesProcessed(state.iterations() * 24 * attachment.size());
+}
+BENCHMARK(BM_MessageFileReplacedWhole)->Unit(benchmark::kMillisecond);
 
 // --- HTML ------------------------------------------------------------------------
 

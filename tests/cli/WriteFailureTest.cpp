@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -17,61 +18,10 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <sys/mount.h>
 
 namespace {
 
-// A small memory file system mounted for the test, filled to the last byte or
-// made read-only once the old files are in place. Mounting needs the right
-// to (root in a container that allows it); without it the tests are skipped,
-// and the storage tests make the same failures through the save fault plan.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool isMounted() const { return m_mounted; }
-
-    // Writes a filler file until the disk takes no more.
-    void fill()
-    {
-        QFile filler(m_folder + QStringLiteral("/.filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1) {
-        }
-    }
-    void makeReadOnly()
-    {
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
-                  0)
-            << std::strerror(errno);
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
-
-enum class Trouble
-{
-    Full,
-    ReadOnly,
-};
+using Trouble = SmallDisk::Trouble;
 
 struct WritingCommand
 {
@@ -144,10 +94,7 @@ protected:
         if (command.keepsAnOldFile) {
             EXPECT_TRUE(writeFile(target, old));
         }
-        if (GetParam() == Trouble::Full)
-            disk.fill();
-        else
-            disk.makeReadOnly();
+        disk.makeTroubled(GetParam());
         const QStringList before = QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
         const CliRun result = run(argumentsFor(command, target));
@@ -184,9 +131,18 @@ const WritingCommand kCommands[] = {
     {"export as GIF", {"export", "SOURCE", "TARGET", "--dpi", "150"}, "pages.gif", false},
 };
 
+// The one line names a file on the troubled disk and ends with the system's reason.
+void expectNamedWithTheReason(const QString& line, const QString& mountPoint, Trouble trouble)
+{
+    EXPECT_TRUE(line.startsWith("panelora-cli: " + mountPoint + u'/')) << line.toStdString();
+    const QString reason = SmallDisk::reasonFor(trouble);
+    EXPECT_TRUE(line.endsWith(reason) || line.contains(reason + ";")) << line.toStdString();
+    EXPECT_FALSE(line.contains("damaged")) << line.toStdString();
+    EXPECT_FALSE(line.contains("Unknown error")) << line.toStdString();
+}
+
 TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
 {
-    const Trouble trouble = GetParam();
     for (const WritingCommand& command : kCommands) {
         SCOPED_TRACE(command.name);
         const QString mountPoint = dir + QStringLiteral("/disk-") + QString::fromLatin1(command.name).replace(' ', '-');
@@ -194,17 +150,13 @@ TEST_P(WriteFailures, AreNamedWithTheSystemsReasonAndLeaveTheOldFile)
         if (!line) {
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
         }
-        EXPECT_TRUE(line->startsWith("panelora-cli: " + mountPoint + u'/')) << line->toStdString();
-        const char* reason = std::strerror(trouble == Trouble::Full ? ENOSPC : EROFS);
-        EXPECT_TRUE(line->endsWith(QString::fromLocal8Bit(reason)) || line->contains(QString::fromLocal8Bit(reason) + ";"))
-            << line->toStdString();
-        EXPECT_FALSE(line->contains("damaged")) << line->toStdString();
-        EXPECT_FALSE(line->contains("Unknown error")) << line->toStdString();
+        expectNamedWithTheReason(*line, mountPoint, GetParam());
     }
 }
 
 // The site, the movie, the PDF and the message on a troubled disk: each
-// fails with one line, keeps the file that was there and leaves nothing.
+// fails with one line naming its file with the reason, keeps the file that
+// was there and leaves nothing.
 const WritingCommand kOtherExports[] = {
     {"export a site", {"export", "SOURCE", "TARGET"}, "site.html", false},
     {"export a movie", {"export", "SOURCE", "TARGET"}, "movie.avi", true},
@@ -221,7 +173,7 @@ TEST_P(WriteFailures, OtherExportsFailWholeAndLeaveTheOldFile)
         if (!line) {
             GTEST_SKIP() << "no file system can be mounted here: " << std::strerror(errno);
         }
-        EXPECT_TRUE(line->startsWith("panelora-cli: ")) << line->toStdString();
+        expectNamedWithTheReason(*line, mountPoint, GetParam());
     }
 }
 

@@ -6,7 +6,10 @@
 #include "output/ComicPrinting.h"
 #include "output/OutputHooks.h"
 
+#include "CExporter.h"
 #include "ExportTestSupport.h"
+#include "PAImage.h"
+#include "PageRenderer.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 #include "TestEnvironment.h"
@@ -147,6 +150,73 @@ TEST_F(Printing, PdfThroughThePrinter)
         EXPECT_NEAR(info.size.height(), c.size.height(), 1);
     }
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// A printer asked for the last page first gets the range backwards: each
+// sheet of the PDF, rastered, is the page it should be and not its neighbour.
+TEST_F(Printing, LastPageFirstWhenThePrinterAsks)
+{
+    if (ExportTest::tool(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed";
+    auto comic = ExportTest::makeComic(4);
+    PageRenderer renderer(*comic);
+    std::vector<QImage> pages;
+    for (int i = 0; i < comic->pageCount(); ++i)
+        pages.push_back(CExporter::flattenedOnWhite(renderer.renderPage(i, 72, true)->image()));
+
+    struct Case
+    {
+        QPrinter::PageOrder order;
+        int from, to;
+        std::vector<int> sheets;
+    };
+    for (const Case& c : {Case{QPrinter::FirstPageFirst, 2, 4, {2, 3, 4}}, Case{QPrinter::LastPageFirst, 2, 4, {4, 3, 2}},
+                          Case{QPrinter::LastPageFirst, 1, 4, {4, 3, 2, 1}}}) {
+        SCOPED_TRACE(c.sheets.front());
+        QPrinter printer(QPrinter::HighResolution);
+        ComicPrinting::prepare(printer, *comic);
+        const QString path = dir + QStringLiteral("/order-%1-%2.pdf").arg(int(c.order)).arg(c.from);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setPageOrder(c.order);
+        ASSERT_TRUE(ComicPrinting::printPages(printer, *comic, c.from, c.to, false, nullptr));
+        EXPECT_EQ(pdfInfo(path).pages, int(c.sheets.size()));
+        const QString prefix = path.chopped(4);
+        const auto raster =
+            ExportTest::runTool(ExportTest::tool(QStringLiteral("pdftoppm")), {"-r", "72", "-png", path, prefix});
+        ASSERT_EQ(raster.status, 0) << raster.err.toStdString();
+        for (std::size_t sheet = 0; sheet < c.sheets.size(); ++sheet) {
+            const QImage printed(prefix + QStringLiteral("-%1.png").arg(sheet + 1));
+            const int page = c.sheets[sheet];
+            const int neighbour = page == c.to ? page - 1 : page + 1;
+            EXPECT_LT(ExportTest::meanDifference(printed, pages[page - 1]), 3.0) << "sheet " << sheet + 1;
+            EXPECT_GT(ExportTest::meanDifference(printed, pages[neighbour - 1]), 3.0) << "sheet " << sheet + 1;
+        }
+    }
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// The preview window's Print button asks for the pages on a real printer:
+// they are printed at full quality, not at the preview's resolution.
+TEST_F(Printing, ThePreviewsPrintButtonPrintsAtFullQuality)
+{
+    if (ExportTest::tool(QStringLiteral("pdfimages")).isEmpty())
+        GTEST_SKIP() << "pdfimages is not installed";
+    auto comic = ExportTest::makeComic(3);
+    QPrinter printer(QPrinter::HighResolution);
+    ComicPrinting::prepare(printer, *comic);
+    const QString path = dir + QStringLiteral("/from-preview.pdf");
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    ComicPrinting::paintForPreviewDialog(*comic, printer, nullptr);
+    EXPECT_EQ(pdfInfo(path).pages, 3);
+    // One picture a page, 612 points wide drawn at 300 dpi.
+    const auto list = ExportTest::runTool(ExportTest::tool(QStringLiteral("pdfimages")), {"-list", path});
+    const QStringList lines = QString::fromUtf8(list.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    ASSERT_FALSE(lines.isEmpty()) << list.out.toStdString();
+    for (const QString& line : lines)
+        EXPECT_EQ(line.simplified().section(QLatin1Char(' '), 3, 3), QStringLiteral("2550")) << line.toStdString();
+    EXPECT_TRUE(warnings.isEmpty());
 }
 
 TEST_F(Printing, APageThatCannotBeDrawnKeepsTheOldPdfAndSaysWhich)

@@ -27,7 +27,7 @@ CCustomPrintDialog::CCustomPrintDialog(QPrinter* printer, int pageCount, QWidget
     setOption(QAbstractPrintDialog::PrintCurrentPage, false);
 
     auto* tab = new QWidget;
-    tab->setWindowTitle(localizedString(u"CCustomPrintDialog"_key));
+    tab->setWindowTitle(localizedString(u"CCustomPrintDialog.tab"_key));
     auto* layout = new QVBoxLayout(tab);
     m_screenQuality = new QCheckBox(localizedString(u"CCustomPrintDialog.screenQuality"_key), tab);
     m_screenQuality->setChecked(s_screenQuality);

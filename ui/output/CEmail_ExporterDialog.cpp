@@ -1,11 +1,12 @@
 #include "CEmail_ExporterDialog.h"
 
 #include "CExportProgressWindow.h"
-#include "MimeMessage.h"
 #include "OutgoingMail.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include "CSComic.h"
 
@@ -20,7 +21,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QUrl>
@@ -48,7 +48,7 @@ QString failureMessage(const CEmail_Exporter& exporter)
     case Outcome::FileNotWritten:
         break;
     }
-    return localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(exporter.failedPath()), QString());
+    return OutputMessages::notWritten(exporter.failedPath(), exporter.failedReason());
 }
 
 void saveMessageFile(CSComic& comic, const QString& documentName, CEmail_Exporter::Choices choices, QWidget* parent)
@@ -63,32 +63,6 @@ void saveMessageFile(CSComic& comic, const QString& documentName, CEmail_Exporte
 
 } // namespace
 
-bool CEmail_ExporterDialog::writeMessageFile(const QString& path, const QString& subject, const QStringList& pictures,
-                                             QString* error)
-{
-    MimeMessage message;
-    message.setSubject(subject);
-    for (const QString& picture : pictures) {
-        QFile file(picture);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return false;
-        }
-        message.addAttachment(QFileInfo(picture).fileName(), QByteArrayLiteral("image/jpeg"), file.readAll());
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !message.writeTo(out) || out.error() != QFileDevice::NoError) {
-        *error = out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        *error = out.errorString();
-        return false;
-    }
-    return true;
-}
-
 CEmail_ExporterDialog::CEmail_ExporterDialog(const QString& documentName, QWidget* parent)
     : QDialog(parent)
 {
@@ -96,13 +70,11 @@ CEmail_ExporterDialog::CEmail_ExporterDialog(const QString& documentName, QWidge
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_subject = new QLineEdit(documentName, this);
+    m_subject->setMinimumWidth(m_subject->fontMetrics().averageCharWidth() * 40);
     form->addRow(localizedString(u"CEmail_ExporterDialog.subject"_key), m_subject);
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(2, 10);
-    m_quality->setValue(8);
-    m_quality->setPageStep(1);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    form->addRow(localizedString(u"CEmail_ExporterDialog.quality"_key), m_quality);
+    auto* quality = new QualitySlider(this);
+    m_quality = quality->slider();
+    form->addRow(localizedString(u"CEmail_ExporterDialog.quality"_key), quality);
     m_mailProgram = new QRadioButton(localizedString(u"CEmail_ExporterDialog.mailProgram"_key), this);
     m_messageFile = new QRadioButton(localizedString(u"CEmail_ExporterDialog.messageFile"_key), this);
     form->addRow(m_mailProgram);
@@ -197,8 +169,8 @@ QProcess* CEmail_ExporterDialog::send(CSComic& comic, const QString& documentNam
         if (path.isEmpty())
             return;
         QString error;
-        if (!writeMessageFile(path, subject, files, &error))
-            OutputHooks::showWarning(guardedParent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), error));
+        if (!CEmail_Exporter::writeMessageFile(path, subject, files, &error))
+            OutputHooks::showWarning(guardedParent, OutputMessages::notWritten(path, error));
         else if (!OutputHooks::openUrl(QUrl::fromLocalFile(path)))
             OutputHooks::showWarning(guardedParent, localizedFormat(u"$MessageFileSaved"_key, QDir::toNativeSeparators(path)));
     };

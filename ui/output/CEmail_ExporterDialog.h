@@ -48,9 +48,6 @@ public:
     // Asks for the message file ("<name>.eml" in the documents folder
     // first); empty when cancelled.
     static QString chooseMessageFile(const QString& documentName, QWidget* parent);
-    // A message of the given pictures, replacing path only when whole.
-    static bool writeMessageFile(const QString& path, const QString& subject, const QStringList& pictures,
-                                 QString* error);
     // Tests answer the file question themselves.
     static void setMessageFileChooser(std::function<QString(const QString& documentName)> chooser);
 

@@ -19,6 +19,7 @@ void CExportProgressWindow::start(const QString& title, int steps)
     m_window = std::make_unique<QProgressDialog>(m_parent.data());
     m_window->setWindowTitle(title);
     m_window->setLabelText(title);
+    m_window->setMinimumWidth(m_window->fontMetrics().averageCharWidth() * 50);
     m_window->setCancelButtonText(localizedString(u"CProgressWindow.cancel"_key));
     m_window->setWindowModality(Qt::ApplicationModal);
     m_window->setAutoClose(false);

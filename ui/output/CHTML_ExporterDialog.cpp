@@ -3,8 +3,10 @@
 #include "CExportProgressWindow.h"
 #include "CImageFile_Exporter.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,12 +23,9 @@ CHTML_ExporterDialog::CHTML_ExporterDialog(const QString& documentName, QWidget*
     m_theme->addItems(CHTML_Exporter::themeNames());
     m_theme->setCurrentIndex(m_theme->count() > 0 ? 0 : -1);
     optionsLayout()->addRow(localizedString(u"CHTML_ExporterDialog.theme"_key), m_theme);
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(2, 10);
-    m_quality->setValue(8);
-    m_quality->setPageStep(1);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    optionsLayout()->addRow(localizedString(u"CHTML_ExporterDialog.quality"_key), m_quality);
+    auto* quality = new QualitySlider(this);
+    m_quality = quality->slider();
+    optionsLayout()->addRow(localizedString(u"CHTML_ExporterDialog.quality"_key), quality);
 }
 
 CHTML_Exporter::Choices CHTML_ExporterDialog::choices() const
@@ -67,7 +66,7 @@ void CHTML_ExporterDialog::tellOutcome(const CHTML_Exporter& exporter, const QSt
         break;
     }
     const QString path = exporter.failedPath().isEmpty() ? folder : exporter.failedPath();
-    OutputHooks::showWarning(parent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), QString()));
+    OutputHooks::showWarning(parent, OutputMessages::notWritten(path, exporter.failedReason()));
 }
 
 bool CHTML_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

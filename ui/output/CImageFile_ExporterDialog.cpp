@@ -2,8 +2,10 @@
 
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include "CSComic.h"
 
@@ -38,12 +40,9 @@ CImageFile_ExporterDialog::CImageFile_ExporterDialog(const CSComic& comic, const
     m_resolution->setCurrentIndex(int(resolutions().indexOf(CImageFile_Exporter::kDefaultDotsPerInch)));
     optionsLayout()->addRow(localizedString(u"CImageFile_ExporterDialog.resolution"_key), m_resolution);
 
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(CImageFile_Exporter::kMinQualitySlider, CImageFile_Exporter::kMaxQualitySlider);
-    m_quality->setValue(CImageFile_Exporter::kDefaultQualitySlider);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    m_quality->setPageStep(1);
-    optionsLayout()->addRow(localizedString(u"CImageFile_ExporterDialog.quality"_key), m_quality);
+    m_qualityRow = new QualitySlider(this);
+    m_quality = m_qualityRow->slider();
+    optionsLayout()->addRow(localizedString(u"CImageFile_ExporterDialog.quality"_key), m_qualityRow);
 
     // Page numbers from 1 to the page count, the whole comic first.
     const int pageCount = std::max(1, comic.pageCount());
@@ -92,7 +91,7 @@ QString CImageFile_ExporterDialog::extension() const { return typeExtensions().v
 
 void CImageFile_ExporterDialog::updateEnabled()
 {
-    m_quality->setEnabled(extension() == QLatin1String("jpg"));
+    m_qualityRow->setEnabled(extension() == QLatin1String("jpg"));
     const bool range = m_range->isChecked();
     m_from->setEnabled(range);
     m_to->setEnabled(range);
@@ -133,7 +132,7 @@ QString CImageFile_ExporterDialog::failureMessage(const CImageFile_Exporter& exp
     case Outcome::FileNotWritten:
         break;
     }
-    return localizedFormat(u"$ExportFailed"_key, path, exporter.failedReason());
+    return OutputMessages::notWritten(path, exporter.failedReason());
 }
 
 bool CImageFile_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

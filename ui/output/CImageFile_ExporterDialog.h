@@ -9,6 +9,7 @@ class QComboBox;
 class QRadioButton;
 class QSlider;
 class QSpinBox;
+class QualitySlider;
 
 // The choices of a picture export: file type (BMP first), resolution
 // (96 dpi first), the JPEG quality (only for JPEG) and all pages or a range.
@@ -49,6 +50,7 @@ private:
     QComboBox* m_type = nullptr;
     QComboBox* m_resolution = nullptr;
     QSlider* m_quality = nullptr;
+    QualitySlider* m_qualityRow = nullptr;
     QRadioButton* m_allPages = nullptr;
     QRadioButton* m_range = nullptr;
     QSpinBox* m_from = nullptr;

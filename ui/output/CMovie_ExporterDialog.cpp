@@ -2,8 +2,10 @@
 
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
+#include "QualitySlider.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,13 +20,11 @@ CMovie_ExporterDialog::CMovie_ExporterDialog(const QString& documentName, QWidge
     m_seconds = new QSpinBox(this);
     m_seconds->setRange(CMovie_Exporter::kMinSeconds, CMovie_Exporter::kMaxSeconds);
     m_seconds->setValue(CMovie_Exporter::kDefaultSeconds);
+    m_seconds->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.secondsPerPage"_key), m_seconds);
-    m_quality = new QSlider(Qt::Horizontal, this);
-    m_quality->setRange(2, 10);
-    m_quality->setValue(8);
-    m_quality->setPageStep(1);
-    m_quality->setTickPosition(QSlider::TicksBelow);
-    optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.quality"_key), m_quality);
+    auto* quality = new QualitySlider(this);
+    m_quality = quality->slider();
+    optionsLayout()->addRow(localizedString(u"CMovie_ExporterDialog.quality"_key), quality);
 }
 
 CMovie_Exporter::Choices CMovie_ExporterDialog::choices() const
@@ -60,11 +60,12 @@ QString CMovie_ExporterDialog::failureMessage(const CMovie_Exporter& exporter, c
     case Outcome::PageNotRendered:
         return localizedFormat(u"$ExportPageTooLarge"_key, std::max(1, exporter.failedPage()));
     case Outcome::MovieTooLarge:
+        return localizedFormat(u"$ExportMovieTooLarge"_key, QDir::toNativeSeparators(chosenFile));
     case Outcome::FileNotWritten:
         break;
     }
     const QString path = exporter.failedPath().isEmpty() ? chosenFile : exporter.failedPath();
-    return localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path), QString());
+    return OutputMessages::notWritten(path, exporter.failedReason());
 }
 
 bool CMovie_ExporterDialog::run(CSComic& comic, const QString& documentName, QWidget* parent)

@@ -3,6 +3,7 @@
 #include "CCustomPrintDialog.h"
 #include "CExportProgressWindow.h"
 #include "OutputHooks.h"
+#include "OutputMessages.h"
 #include "Resources.h"
 #include "ResourceNames.h"
 
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -44,19 +46,20 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
     to = std::clamp(to, from, pageCount);
     CExportProgressWindow progress(parent);
     const bool output = !screenQuality;
+    const bool lastPageFirst = printer.pageOrder() == QPrinter::LastPageFirst;
 
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
-        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress);
+        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress, lastPageFirst);
         if (result.failedPage > 0)
             OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, result.failedPage));
         else if (!result.written && !result.cancelled)
-            OutputHooks::showWarning(parent, localizedFormat(u"$ExportFailed"_key, QDir::toNativeSeparators(path),
-                                                             result.errorString));
+            OutputHooks::showWarning(parent, OutputMessages::notWritten(path, result.errorString));
         return result.written;
     }
 
     CSPrintView view(comic, output);
+    view.setLastPageFirst(lastPageFirst);
     if (view.printPages(printer, from, to, &progress))
         return true;
     printer.abort();
@@ -87,7 +90,7 @@ bool print(CSComic& comic, const QString& documentName, QWidget* parent)
     return printPages(thePrinter, comic, from, to, CCustomPrintDialog::screenQuality(), parent);
 }
 
-bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
+bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName, const QString& documentName)
 {
     const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo::defaultPrinter()
                                                     : QPrinterInfo::printerInfo(printerName);
@@ -97,6 +100,7 @@ bool printDirect(CSComic& comic, QWidget* parent, const QString& printerName)
     }
     QPrinter thePrinter(info, QPrinter::HighResolution);
     prepare(thePrinter, comic);
+    thePrinter.setDocName(documentName);
     return printPages(thePrinter, comic, 1, comic.pageCount(), CCustomPrintDialog::screenQuality(), parent);
 }
 
@@ -109,13 +113,30 @@ void paintPreview(CSComic& comic, QPrinter& target)
     QApplication::restoreOverrideCursor();
 }
 
+void paintForPreviewDialog(CSComic& comic, QPrinter& target, QWidget* parent)
+{
+    const QPaintEngine* engine = target.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Picture) {
+        paintPreview(comic, target);
+        return;
+    }
+    // The preview's own Print button: a real job, at full quality.
+    int from = target.fromPage();
+    int to = target.toPage();
+    if (from < 1 || to < from) {
+        from = 1;
+        to = comic.pageCount();
+    }
+    printPages(target, comic, from, to, CCustomPrintDialog::screenQuality(), parent);
+}
+
 void printPreview(CSComic& comic, QWidget* parent)
 {
     QPrinter& thePrinter = printer();
     prepare(thePrinter, comic);
     QPrintPreviewDialog preview(&thePrinter, parent);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&comic](QPrinter* target) { paintPreview(comic, *target); });
+                     [&comic, &preview](QPrinter* target) { paintForPreviewDialog(comic, *target, &preview); });
     preview.exec();
 }
 
