@@ -86,6 +86,10 @@ public:
     // shows the placeholder, whose ratio is used.
     void setPicture(PAImage* picture);
     const QString& imageName() const { return m_imageName; }
+    // Points a copy that belongs to no document yet (a pasted element) at a
+    // picture of its new comic's table: the picture name becomes the
+    // picture's cache name; frame and ratio stay. Records nothing.
+    void relinkPicture(PAImage* picture);
     QString pictureName() const override { return m_imageName; }
     // What is drawn: the picture, or the placeholder when it cannot be
     // decoded; null without a picture.
