@@ -328,6 +328,25 @@ TEST_F(ComicClipboardTest, OneElementCarriesItsStyleAndEveryCopyTheDocumentAndAP
     EXPECT_TRUE(two.mime->hasFormat(QStringLiteral("PADocumentPboardType")));
 }
 
+TEST_F(ComicClipboardTest, TheCopiedPictureShowsTheElementsOnTransparency)
+{
+    const QString red = writePicture(place + QStringLiteral("/sources/red.png"), Qt::red, 60, 40);
+    CSCell* panel = panelWithPicture(*source, Rect(20, 20, 150, 100), red);
+    CSSpeechElement* words = balloon(*source);
+    const CopyResult copied = ComicClipboard::copy({panel, words}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    const QImage drawn = qvariant_cast<QImage>(copied.mime->imageData()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(drawn.isNull());
+    QDir().mkpath(QStringLiteral(PANELORA_SCREENSHOT_DIR));
+    drawn.save(QStringLiteral(PANELORA_SCREENSHOT_DIR "/copied-panel-and-balloon.png"));
+    // The panel's picture where the panel was, nothing between the two.
+    const QRgb inPanel = drawn.pixel(80 - 15, 70 - 15);
+    EXPECT_EQ(qAlpha(inPanel), 255);
+    EXPECT_GT(qRed(inPanel), 200);
+    EXPECT_LT(qBlue(inPanel), 60);
+    EXPECT_EQ(qAlpha(drawn.pixel(drawn.width() - 1, drawn.height() - 1)), 0);
+}
+
 TEST_F(ComicClipboardTest, AHugeSelectionIsDrawnAtMost4096PixelsASide)
 {
     auto* wide = new CSCaptionElement(Rect(0, 0, 9000, 50));
@@ -563,6 +582,30 @@ TEST_F(ComicClipboardTest, APictureThatIsGoneIsReportedOnceAndItsElementShowsThe
     EXPECT_TRUE(pasted.message.contains(QFileInfo(image->pictureName()).fileName())) << pasted.message.toStdString();
     EXPECT_EQ(pasted.selection.front()->picture(), nullptr);
     EXPECT_TRUE(target->comic()->pictures().empty());
+}
+
+TEST_F(ComicClipboardTest, WithoutAListOnlyTheSameDocumentLinksPicturesByName)
+{
+    const QString picture = writePicture(place + QStringLiteral("/sources/own.png"), Qt::red);
+    auto* image = new CSImageElement(Rect(10, 10, 40, 40));
+    page(*source)->addChild(image);
+    image->setPicture(importedPicture(*source, picture));
+    const ClipboardDocument document = clipboardOf(*source);
+    const CopyResult copied = ComicClipboard::copy({image}, document);
+    ASSERT_TRUE(copied.ok());
+
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same ? "same document" : "another document");
+        QMimeData mime;
+        mime.setData(ComicClipboard::kElementFormat, copied.mime->data(ComicClipboard::kElementFormat));
+        mime.setData(ComicClipboard::kDocumentFormat,
+                     (same ? document.identity : QUuid::createUuid()).toString(QUuid::WithoutBraces).toUtf8());
+        PasteTarget where;
+        where.page = page(*source, 1);
+        const PasteResult pasted = ComicClipboard::paste(mime, where, document);
+        ASSERT_EQ(pasted.outcome, PasteResult::Outcome::Elements);
+        EXPECT_EQ(pasted.selection.front()->picture(), same ? image->picture() : nullptr);
+    }
 }
 
 // --- Bitmaps ----------------------------------------------------------------------------

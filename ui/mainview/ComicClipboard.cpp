@@ -51,6 +51,15 @@ QString imagesFolder(const ClipboardDocument& document)
     return document.workingFolder + u'/' + QLatin1String(DocumentPackage::kImagesFolder);
 }
 
+// Makes the folder when missing; reason gets why it cannot be.
+bool makeFolder(const QString& folder, QString* reason)
+{
+    if (QDir().mkpath(folder))
+        return true;
+    *reason = FileFailure::systemReason(QFileInfo(folder).exists() ? ENOTDIR : EACCES);
+    return false;
+}
+
 // The element and everything below it, parents first.
 void collectTree(CSElement* element, std::vector<CSElement*>& out)
 {
@@ -338,8 +347,7 @@ CopyResult ComicClipboard::copy(const std::vector<CSElement*>& selection, const 
         if (!QFileInfo(stored).isFile()) {
             QString reason;
             bool written = false;
-            if (!QDir().mkpath(images)) {
-                reason = FileFailure::systemReason(errno ? errno : EACCES);
+            if (!makeFolder(images, &reason)) {
             } else if (!picture->sourcePath().isEmpty()) {
                 written = copyToNewFile(picture->sourcePath(), stored, kMaxPictureFileBytes, &reason);
             } else {
@@ -469,8 +477,7 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
         const QString storedName = DocumentPackage::storablePictureName(name, taken);
         const QString stored = images + u'/' + storedName;
         QString reason;
-        if (!QDir().mkpath(images)) {
-            reason = FileFailure::systemReason(EACCES);
+        if (!makeFolder(images, &reason)) {
         } else if (copyToNewFile(path, stored, ComicClipboard::kMaxPictureFileBytes, &reason)) {
             taken.insert(storedName);
             if (PAImage* picture = newStoredPicture(stored, comic)) {
@@ -486,6 +493,10 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
     if (copyFailure.isEmpty() && !missing.isEmpty())
         copyFailure = fileCopyFailed(missing, FileFailure::systemReason(ENOENT));
 
+    // A name the list does not cover is this document's own picture only
+    // when the elements came from this document.
+    const bool sameDocument = !document.identity.isNull()
+        && mime.data(ComicClipboard::kDocumentFormat) == document.identity.toString(QUuid::WithoutBraces).toUtf8();
     for (CSElement* element : treeOf(elements)) {
         if (element->elementKind() != CSElementKind::Image)
             continue;
@@ -493,6 +504,8 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
         const auto found = relink.find(image->imageName());
         if (found != relink.end())
             image->relinkPicture(found->second);
+        else if (PAImage* own = sameDocument ? comic->pictureNamed(image->imageName()) : nullptr)
+            image->relinkPicture(own);
     }
 
     {
@@ -569,7 +582,7 @@ PasteResult pasteBitmap(const QMimeData& mime, const PasteTarget& target, const 
                                                               takenPictureNames(document));
     const QString stored = images + u'/' + name;
     QString reason;
-    if (!QDir().mkpath(images) || !PAImage::writeEncodedFile(bytes, stored, &reason)) {
+    if (!makeFolder(images, &reason) || !PAImage::writeEncodedFile(bytes, stored, &reason)) {
         result.outcome = PasteResult::Outcome::Refused;
         result.message = fileCopyFailed(name, reason.isEmpty() ? FileFailure::systemReason(EACCES) : reason);
         QFile::remove(stored);
@@ -650,9 +663,7 @@ bool ComicClipboard::importPictureFile(PAImage* picture, bool keepName, const Cl
     const QString target = images + u'/' + name;
     QString reason;
     bool copied = false;
-    if (!QDir().mkpath(images))
-        reason = FileFailure::systemReason(EACCES);
-    else
+    if (makeFolder(images, &reason))
         copied = copyToNewFile(source, target, kMaxPictureFileBytes, &reason);
     if (!copied) {
         if (message)
