@@ -172,6 +172,19 @@ QByteArray archiveOf(const CRefCountObject* object)
     return writer.data();
 }
 
+// A whole page: a balloon with its parts, a picture clipped by a panel.
+CSPage* balloonAndClippedPicturePage()
+{
+    auto* page = new CSPage(Size{540, 720});
+    addBalloon(page, 0);
+    CSCell* panel = regularPanel();
+    page->addChild(panel);
+    CSImageElement* picture = pictureElement();
+    page->addChild(picture);
+    picture->setClipSource(panel);
+    return page;
+}
+
 void writeElementArchiveSeeds(const QString& folder)
 {
     const std::vector<std::pair<QString, std::function<CSElement*()>>> kinds = {
@@ -186,14 +199,7 @@ void writeElementArchiveSeeds(const QString& folder)
         save(folder, name + ".bin", archiveOf(element));
         CSElement::destroyTree(element);
     }
-    // A whole page: balloons with their parts, a picture clipped by a panel.
-    auto* page = new CSPage(Size{540, 720});
-    addBalloon(page, 0);
-    CSCell* panel = regularPanel();
-    page->addChild(panel);
-    CSImageElement* picture = pictureElement();
-    page->addChild(picture);
-    picture->setClipSource(panel);
+    CSPage* page = balloonAndClippedPicturePage();
     save(folder, "page.bin", archiveOf(page));
     CSElement::destroyTree(page);
 
@@ -205,13 +211,7 @@ void writeElementArchiveSeeds(const QString& folder)
 // picture list, 2 style entries (kind, zero, name, zero, archived style).
 void writeClipboardSeeds(const QString& folder)
 {
-    auto* page = new CSPage(Size{540, 720});
-    addBalloon(page, 0);
-    CSCell* panel = regularPanel();
-    page->addChild(panel);
-    CSImageElement* picture = pictureElement();
-    page->addChild(picture);
-    picture->setClipSource(panel);
+    CSPage* page = balloonAndClippedPicturePage();
     CSCaptionElement* words = caption();
     page->addChild(words);
     std::vector<const CSElement*> top;

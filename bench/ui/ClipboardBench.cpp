@@ -18,7 +18,8 @@
 #include "PAImage.h"
 #include "TemporaryRoot.h"
 
-#include <QApplication>
+#include "BenchApplication.h"
+
 #include <QImage>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -28,19 +29,6 @@
 #include <memory>
 
 namespace {
-
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_ui_clipboard";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // A photograph-sized picture whose bytes do not compress away.
 QString writePhoto(const QString& path, int seed)
