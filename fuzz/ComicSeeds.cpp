@@ -224,8 +224,10 @@ void writeClipboardSeeds(const QString& folder)
 
     QByteArray list = QByteArray::fromHex("02000000");
     for (const QString& path : {QStringLiteral("/tmp/Images/IMG_0001.jpg"), QStringLiteral("/home/ü/Bild 2.png")})
-        for (QChar c : path + QChar(u'\n'))
-            list += char(c.unicode() & 0xFF), list += char(c.unicode() >> 8);
+        for (QChar c : path + QChar(u'\n')) {
+            list += char(c.unicode() & 0xFF);
+            list += char(c.unicode() >> 8);
+        }
     save(folder, "pictures.bin", QByteArray(1, '\1') + list);
 
     RefPtr<CSStylesheet> sheet(CSStylesheet::newStylesheet());
