@@ -303,6 +303,21 @@ TEST_F(ComicClipboardTest, CopyingATailPastesItsWholeBalloonAtTheSameCoordinates
     EXPECT_EQ(page(*target)->childCount(), 4);
 }
 
+TEST_F(ComicClipboardTest, ElementsArriveInTheirStackingOrderWhateverOrderTheyWerePicked)
+{
+    auto* back = new CSCaptionElement(Rect(10, 10, 50, 30));
+    auto* front = new CSCaptionElement(Rect(20, 20, 50, 30));
+    page(*source)->addChild(back);
+    page(*source)->addChild(front);
+    const CopyResult copied = ComicClipboard::copy({front, back}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(copied.elements, (std::vector<CSElement*>{back, front}));
+    const PasteResult pasted = pasteInto(*target, *copied.mime);
+    ASSERT_EQ(pasted.selection.size(), 2u);
+    expectSameFrame(page(*target)->childAt(0), back);
+    expectSameFrame(page(*target)->childAt(1), front);
+}
+
 TEST_F(ComicClipboardTest, OneElementCarriesItsStyleAndEveryCopyTheDocumentAndAPicture)
 {
     auto* caption = new CSCaptionElement(Rect(20, 20, 100, 40));

@@ -33,6 +33,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
 
 const QString ComicClipboard::kElementFormat = QStringLiteral("PAElementPboardType");
@@ -304,6 +306,31 @@ PAImage* newStoredPicture(const QString& path, CSComic* comic)
     return picture.get();
 }
 
+// The elements in the order their containers hold them (a selection lists
+// them in the order they were picked); ones the comic does not hold last.
+std::vector<CSElement*> inContainerOrder(const std::vector<CSElement*>& elements, const CSComic& comic)
+{
+    std::map<const CSElement*, std::size_t> position;
+    for (CSElement* element : elements)
+        position.emplace(element, std::numeric_limits<std::size_t>::max());
+    std::size_t next = 0;
+    std::function<void(const CSElement*)> walk = [&](const CSElement* container) {
+        for (const CSElement* child : container->children()) {
+            const auto found = position.find(child);
+            if (found != position.end())
+                found->second = next;
+            ++next;
+            walk(child);
+        }
+    };
+    for (int index = 0; index < comic.pageCount(); ++index)
+        walk(comic.pageAt(index));
+    std::vector<CSElement*> ordered = elements;
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [&](const CSElement* a, const CSElement* b) { return position[a] < position[b]; });
+    return ordered;
+}
+
 } // namespace
 
 // --- Copy --------------------------------------------------------------------------------
@@ -327,8 +354,10 @@ CopyResult ComicClipboard::copy(const std::vector<CSElement*>& selection, const 
                                 double devicePixelRatio)
 {
     CopyResult result;
-    result.elements = elementsToCopy(selection);
-    if (result.elements.empty() || !document.comic)
+    if (!document.comic)
+        return result;
+    result.elements = elementsToCopy(inContainerOrder(selection, *document.comic));
+    if (result.elements.empty())
         return result;
     for (const CSElement* element : result.elements)
         if (!ClipboardCodecs::mayStandOnPage(element))
