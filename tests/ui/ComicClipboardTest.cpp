@@ -20,6 +20,7 @@
 #include "DocumentPackage.h"
 #include "PAFont.h"
 #include "PAImage.h"
+#include "PageRenderer.h"
 #include "Resources.h"
 #include "TemporaryRoot.h"
 
@@ -683,6 +684,14 @@ TEST_F(ComicClipboardTest, ABitmapFillsTheSelectedPanel)
     EXPECT_GE(image->frame().maxX(), panel->frame().maxX());
     EXPECT_LE(image->frame().minY(), panel->frame().minY());
     EXPECT_GE(image->frame().maxY(), panel->frame().maxY());
+
+    // A second bitmap with nothing selected lands in the page's middle.
+    ASSERT_EQ(pasteInto(*target, mime).outcome, PasteResult::Outcome::Picture);
+    PageRenderer renderer(*target->comic());
+    const RefPtr<PAImage> drawn = renderer.renderPage(0, 72.0f, false);
+    ASSERT_TRUE(drawn);
+    QDir().mkpath(QStringLiteral(PANELORA_SCREENSHOT_DIR));
+    drawn->image().save(QStringLiteral(PANELORA_SCREENSHOT_DIR "/pasted-bitmaps.png"));
 }
 
 TEST_F(ComicClipboardTest, NothingUsableGivesNothing)
