@@ -90,6 +90,9 @@ public:
     // picture of its new comic's table: the picture name becomes the
     // picture's cache name; frame and ratio stay. Records nothing.
     void relinkPicture(PAImage* picture);
+    // The same for a copy whose picture stayed behind: it takes a name no
+    // picture of its new comic has, so that it never shows another one.
+    void renamePicture(const QString& name) { m_imageName = name; }
     QString pictureName() const override { return m_imageName; }
     // What is drawn: the picture, or the placeholder when it cannot be
     // decoded; null without a picture.

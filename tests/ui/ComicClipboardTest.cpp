@@ -592,12 +592,22 @@ TEST_F(ComicClipboardTest, APictureThatIsGoneIsReportedOnceAndItsElementShowsThe
     ASSERT_TRUE(copied.ok());
     // The source window closed: its working folder is gone.
     ASSERT_TRUE(QDir(imagesOf(*source)).removeRecursively());
+    // Another picture of the same name is in the target already.
+    const QString other = writePicture(place + QStringLiteral("/sources/other.png"), Qt::blue);
+    const RefPtr<PAImage> namesake(new PAImage(other, false));
+    namesake->setCacheName(image->pictureName());
+    ASSERT_TRUE(target->comic()->addPicture(namesake.get()));
 
     const PasteResult pasted = pasteInto(*target, *copied.mime);
     ASSERT_EQ(pasted.outcome, PasteResult::Outcome::Elements);
     EXPECT_TRUE(pasted.message.contains(QFileInfo(image->pictureName()).fileName())) << pasted.message.toStdString();
-    EXPECT_EQ(pasted.selection.front()->picture(), nullptr);
-    EXPECT_TRUE(target->comic()->pictures().empty());
+    CSElement* copy = pasted.selection.front();
+    EXPECT_EQ(copy->picture(), nullptr);
+    EXPECT_EQ(target->comic()->pictures().size(), 1u);
+    // Not even when the document is read again does it show the namesake.
+    EXPECT_NE(copy->pictureName(), image->pictureName());
+    target->comic()->attachPictures();
+    EXPECT_EQ(copy->picture(), nullptr);
 }
 
 TEST_F(ComicClipboardTest, WithoutAListOnlyTheSameDocumentLinksPicturesByName)

@@ -407,10 +407,17 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
             continue;
         auto* image = static_cast<CSImageElement*>(element);
         const auto found = relink.find(image->imageName());
-        if (found != relink.end())
+        if (found != relink.end()) {
             image->relinkPicture(found->second);
-        else if (PAImage* own = sameDocument ? comic->pictureNamed(image->imageName()) : nullptr)
-            image->relinkPicture(own);
+        } else if (PAImage* known = comic->pictureNamed(image->imageName())) {
+            if (sameDocument) {
+                image->relinkPicture(known);
+            } else {
+                const QString unused = DocumentPackage::storablePictureName(image->imageName(), taken);
+                taken.insert(unused);
+                image->renamePicture(unused);
+            }
+        }
     }
 
     {
