@@ -582,6 +582,21 @@ TEST_F(ComicClipboardTest, APictureListNamingAFifoOrANonPictureAddsNothing)
     }
 }
 
+TEST_F(ComicClipboardTest, ListedPicturesNoElementShowsStayOut)
+{
+    auto* caption = new CSCaptionElement(Rect(10, 10, 50, 30));
+    page(*source)->addChild(caption);
+    const CopyResult copied = ComicClipboard::copy({caption}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    const QString extra = writePicture(place + QStringLiteral("/sources/extra.png"), Qt::red);
+    QMimeData mime;
+    mime.setData(ComicClipboard::kElementFormat, copied.mime->data(ComicClipboard::kElementFormat));
+    mime.setData(ComicClipboard::kPictureFormat, ClipboardCodecs::encodePictureList({extra}));
+    EXPECT_EQ(pasteInto(*target, mime).outcome, PasteResult::Outcome::Elements);
+    EXPECT_TRUE(target->comic()->pictures().empty());
+    EXPECT_TRUE(filesIn(imagesOf(*target)).isEmpty());
+}
+
 TEST_F(ComicClipboardTest, APictureThatIsGoneIsReportedOnceAndItsElementShowsTheMissingPicture)
 {
     const QString picture = writePicture(place + QStringLiteral("/sources/gone.png"), Qt::red);
