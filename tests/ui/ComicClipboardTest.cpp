@@ -319,6 +319,22 @@ TEST_F(ComicClipboardTest, ElementsArriveInTheirStackingOrderWhateverOrderTheyWe
     expectSameFrame(page(*target)->childAt(1), front);
 }
 
+TEST_F(ComicClipboardTest, TheWordsGoAlongAsPlainText)
+{
+    auto* caption = new CSCaptionElement(Rect(10, 10, 80, 30));
+    page(*source)->addChild(caption);
+    caption->setText(CAttributedString(QStringLiteral("Meanwhile")));
+    auto* lettering = new CSSFXElement(QStringLiteral("BOOM"),
+                                       PAFont::fontWithFamily(QStringLiteral("Comic Neue"), 36, false, true),
+                                       Rect(100, 100, 80, 40));
+    page(*source)->addChild(lettering);
+    CSSpeechElement* words = balloon(*source);
+    words->subBalloons()[1]->setText(CAttributedString(QStringLiteral("Over here!")));
+    const CopyResult copied = ComicClipboard::copy({caption, lettering, words}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(copied.mime->text(), QStringLiteral("Meanwhile\nBOOM\nHello there\nOver here!"));
+}
+
 TEST_F(ComicClipboardTest, OneElementCarriesItsStyleAndEveryCopyTheDocumentAndAPicture)
 {
     auto* caption = new CSCaptionElement(Rect(20, 20, 100, 40));

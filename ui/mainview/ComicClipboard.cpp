@@ -6,6 +6,7 @@
 #include "CSElementBlock.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
+#include "CSSFXElement.h"
 #include "CSSpeechElement.h"
 #include "CSBubble.h"
 #include "ClipboardCodecs.h"
@@ -99,6 +100,12 @@ void appendWords(const CSElement* element, QStringList& words)
             if (!text.isEmpty())
                 words.append(text);
         }
+        return;
+    }
+    if (element->elementKind() == CSElementKind::Lettering) {
+        const QString text = static_cast<const CSSFXElement*>(element)->letteringText().trimmed();
+        if (!text.isEmpty())
+            words.append(text);
         return;
     }
     const QString text = element->text().string().trimmed();
