@@ -209,6 +209,14 @@ const std::uint8_t* PAImage::scanLine(int y) const
 
 PAImage::Result PAImage::decode(const QString& path, int reducedHeight)
 {
+    const Result result = decodeRows(path, reducedHeight);
+    if (ok(result) && m_storedBottomUp)
+        flipVertically();
+    return result;
+}
+
+PAImage::Result PAImage::decodeRows(const QString& path, int reducedHeight)
+{
     QImageReader reader(path);
     reader.setAutoTransform(false);
     reader.setAllocationLimit(allocationLimitMegabytes());
@@ -344,6 +352,7 @@ bool PAImage::create(int width, int height, int bitsPerPixel, bool withAlpha)
 RefPtr<PAImage> PAImage::copy(int bitsPerPixel) const
 {
     RefPtr<PAImage> result(new PAImage());
+    result->m_storedBottomUp = m_storedBottomUp;
     if (!m_sourcePath.isEmpty() && bitsPerPixel != -1) {
         if (ok(result->loadFromFile(m_sourcePath)))
             return result;

@@ -150,6 +150,10 @@ public:
     void setPinned(bool pinned) { m_pinned = pinned; }
     bool isStoredInPackage() const { return m_storedInPackage; }
     void setStoredInPackage(bool stored) { m_storedInPackage = stored; }
+    // The source file holds the rows bottom row first (a document's page
+    // thumbnails): decoding turns them top row first.
+    bool isStoredBottomUp() const { return m_storedBottomUp; }
+    void setStoredBottomUp(bool bottomUp) { m_storedBottomUp = bottomUp; }
 
     // --- Resource pictures ----------------------------------------------
     // The shared, pinned picture for a file of the resource folder "Images",
@@ -169,6 +173,7 @@ public:
 
 private:
     Result decode(const QString& path, int reducedHeight);
+    Result decodeRows(const QString& path, int reducedHeight);
     QImage encodableImage(const QByteArray& format) const;
     void setImage(QImage image);
 
@@ -177,6 +182,7 @@ private:
     QString m_sourcePath;
     bool m_pinned = false;
     bool m_storedInPackage = false;
+    bool m_storedBottomUp = false;
     int m_resourceScale = 1;
     int m_surfaceCount = 0;
     std::unique_ptr<QPainter> m_painter;
