@@ -107,6 +107,9 @@ public:
     Result saveScratch(const QString& path) const;
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
+    // One row of width premultiplied 32-bit pixels made straight as
+    // toStraightImage makes them (rounding up); the rows may be the same.
+    static void straightenRow(const std::uint8_t* premultiplied, std::uint8_t* straight, int width);
 
     // --- Pixels ---------------------------------------------------------
     bool isLoaded() const { return !m_image.isNull(); }
