@@ -235,3 +235,116 @@ void gaussianBlurImage(Quad* image, int width, int height, float radius)
     blurRowsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
     blurColumnsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
 }
+
+namespace {
+
+// Rows of the result worked out together, and the columns of one piece of
+// them: the rows blurred along that one piece needs stay in the cache.
+constexpr int kRowsAtOnce = 16;
+constexpr int kColumnsAtOnce = 256;
+
+} // namespace
+
+void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
+                          const std::function<void(int y, const Quad* blurred)>& takeRow)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const GaussianKernel kernel = gaussianKernel(radius);
+    const int h = kernel.halfWidth;
+    const float* taps = kernel.taps.data();
+#ifdef PANELORA_HAVE_AVX2_PATH
+    const bool avx2 = FilterExecution::useAvx2();
+#endif
+    const std::size_t length = std::size_t(width);
+
+    // Row y blurred along, as the rows pass of gaussianBlurImage leaves it.
+    const auto blurAlong = [&](int y, Quad* out, std::vector<Quad>& padded) {
+        const Quad* row = image + std::size_t(y) * length;
+        std::fill(padded.begin(), padded.begin() + h, row[0]);
+        std::copy(row, row + width, padded.begin() + h);
+        std::fill(padded.begin() + h + std::ptrdiff_t(width), padded.end(), row[width - 1]);
+#ifdef PANELORA_HAVE_AVX2_PATH
+        if (avx2)
+            blurRowAvx2(padded.data(), out, width, taps, h);
+        else
+#endif
+            blurRowPlain(padded.data(), out, width, taps, h);
+    };
+
+    // Bands fixed here, so that the rows each band reads beyond its own are
+    // blurred along before any band's rows are written over.
+    struct Band
+    {
+        int first, end;
+        int aboveFirst, belowEnd;
+        std::vector<Quad> above, below;
+    };
+    const int bandCount = std::clamp(FilterExecution::threadCount(), 1, height);
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    {
+        std::vector<Quad> padded(length + 2 * std::size_t(h));
+        for (int index = 0; index < bandCount; ++index) {
+            Band& band = bands[std::size_t(index)];
+            band.first = int(std::int64_t(height) * index / bandCount);
+            band.end = int(std::int64_t(height) * (index + 1) / bandCount);
+            band.aboveFirst = std::max(0, band.first - h);
+            band.belowEnd = int(std::min<std::int64_t>(height, std::int64_t(band.end) + h));
+            band.above.resize(std::size_t(band.first - band.aboveFirst) * length);
+            band.below.resize(std::size_t(band.belowEnd - band.end) * length);
+            for (int y = band.aboveFirst; y < band.first; ++y)
+                blurAlong(y, band.above.data() + std::size_t(y - band.aboveFirst) * length, padded);
+            for (int y = band.end; y < band.belowEnd; ++y)
+                blurAlong(y, band.below.data() + std::size_t(y - band.end) * length, padded);
+        }
+    }
+
+    const int ringRows = kRowsAtOnce + 2 * h;
+    FilterExecution::forEachRowBand(bandCount, std::size_t(height / bandCount + 1) * length * std::size_t(h + 1),
+                                    [&](int firstBand, int endBand) {
+        std::vector<Quad> padded(length + 2 * std::size_t(h));
+        std::vector<Quad> ring(std::size_t(ringRows) * length);
+        std::vector<Quad> out(std::size_t(kRowsAtOnce) * length);
+        for (int index = firstBand; index < endBand; ++index) {
+            const Band& band = bands[std::size_t(index)];
+            // Row k blurred along, k clamped into the picture as the columns
+            // pass pads its columns.
+            const auto along = [&](int k) -> const Quad* {
+                k = std::clamp(k, 0, height - 1);
+                if (k < band.first)
+                    return band.above.data() + std::size_t(k - band.aboveFirst) * length;
+                if (k >= band.end)
+                    return band.below.data() + std::size_t(k - band.end) * length;
+                return ring.data() + std::size_t(k % ringRows) * length;
+            };
+            int loaded = band.first;
+            for (int y = band.first; y < band.end; y += kRowsAtOnce) {
+                const int rows = std::min(kRowsAtOnce, band.end - y);
+                // Rows below the ones being written over are still the picture's own.
+                for (const int last = std::min(band.end - 1, y + rows - 1 + h); loaded <= last; ++loaded)
+                    blurAlong(loaded, ring.data() + std::size_t(loaded % ringRows) * length, padded);
+                for (int x0 = 0; x0 < width; x0 += kColumnsAtOnce) {
+                    const std::size_t count = 4 * std::size_t(std::min(kColumnsAtOnce, width - x0));
+                    for (int r = 0; r < rows; ++r) {
+                        // The sums of the columns pass, in its order:
+                        // centre x sample, then tap l x (sample y - h + l + sample y + h - l).
+                        float* acc = reinterpret_cast<float*>(out.data() + std::size_t(r) * length + std::size_t(x0));
+                        const float* centre = reinterpret_cast<const float*>(along(y + r) + x0);
+                        const float middle = taps[h];
+                        for (std::size_t i = 0; i < count; ++i)
+                            acc[i] = middle * centre[i];
+                        for (int l = 0; l < h; ++l) {
+                            const float t = taps[l];
+                            const float* a = reinterpret_cast<const float*>(along(y + r - h + l) + x0);
+                            const float* b = reinterpret_cast<const float*>(along(y + r + h - l) + x0);
+                            for (std::size_t i = 0; i < count; ++i)
+                                acc[i] = acc[i] + t * (a[i] + b[i]);
+                        }
+                    }
+                }
+                for (int r = 0; r < rows; ++r)
+                    takeRow(y + r, out.data() + std::size_t(r) * length);
+            }
+        }
+    });
+}
