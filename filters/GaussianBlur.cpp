@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -257,6 +258,13 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
     const bool avx2 = FilterExecution::useAvx2();
 #endif
     const std::size_t length = std::size_t(width);
+    // Counted with the picture memory, so that a benchmark's peak sees them beside the picture.
+    const auto rowBuffer = [length](int rows) {
+        PixelBuffer<Quad> buffer = allocatePixels<Quad>(std::size_t(std::max(rows, 1)) * length, false);
+        if (!buffer)
+            throw std::bad_alloc();
+        return buffer;
+    };
 
     // Row y blurred along, as the rows pass of gaussianBlurImage leaves it.
     const auto blurAlong = [&](int y, Quad* out, std::vector<Quad>& padded) {
@@ -278,7 +286,7 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
     {
         int first, end;
         int aboveFirst, belowEnd;
-        std::vector<Quad> above, below;
+        PixelBuffer<Quad> above, below;
     };
     const int bandCount = std::clamp(FilterExecution::threadCount(), 1, height);
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
@@ -290,12 +298,12 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
             band.end = int(std::int64_t(height) * (index + 1) / bandCount);
             band.aboveFirst = std::max(0, band.first - h);
             band.belowEnd = int(std::min<std::int64_t>(height, std::int64_t(band.end) + h));
-            band.above.resize(std::size_t(band.first - band.aboveFirst) * length);
-            band.below.resize(std::size_t(band.belowEnd - band.end) * length);
+            band.above = rowBuffer(band.first - band.aboveFirst);
+            band.below = rowBuffer(band.belowEnd - band.end);
             for (int y = band.aboveFirst; y < band.first; ++y)
-                blurAlong(y, band.above.data() + std::size_t(y - band.aboveFirst) * length, padded);
+                blurAlong(y, band.above.get() + std::size_t(y - band.aboveFirst) * length, padded);
             for (int y = band.end; y < band.belowEnd; ++y)
-                blurAlong(y, band.below.data() + std::size_t(y - band.end) * length, padded);
+                blurAlong(y, band.below.get() + std::size_t(y - band.end) * length, padded);
         }
     }
 
@@ -303,8 +311,8 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
     FilterExecution::forEachRowBand(bandCount, std::size_t(height / bandCount + 1) * length * std::size_t(h + 1),
                                     [&](int firstBand, int endBand) {
         std::vector<Quad> padded(length + 2 * std::size_t(h));
-        std::vector<Quad> ring(std::size_t(ringRows) * length);
-        std::vector<Quad> out(std::size_t(kRowsAtOnce) * length);
+        const PixelBuffer<Quad> ring = rowBuffer(ringRows);
+        const PixelBuffer<Quad> out = rowBuffer(kRowsAtOnce);
         for (int index = firstBand; index < endBand; ++index) {
             const Band& band = bands[std::size_t(index)];
             // Row k blurred along, k clamped into the picture as the columns
@@ -312,23 +320,23 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
             const auto along = [&](int k) -> const Quad* {
                 k = std::clamp(k, 0, height - 1);
                 if (k < band.first)
-                    return band.above.data() + std::size_t(k - band.aboveFirst) * length;
+                    return band.above.get() + std::size_t(k - band.aboveFirst) * length;
                 if (k >= band.end)
-                    return band.below.data() + std::size_t(k - band.end) * length;
-                return ring.data() + std::size_t(k % ringRows) * length;
+                    return band.below.get() + std::size_t(k - band.end) * length;
+                return ring.get() + std::size_t(k % ringRows) * length;
             };
             int loaded = band.first;
             for (int y = band.first; y < band.end; y += kRowsAtOnce) {
                 const int rows = std::min(kRowsAtOnce, band.end - y);
                 // Rows below the ones being written over are still the picture's own.
                 for (const int last = std::min(band.end - 1, y + rows - 1 + h); loaded <= last; ++loaded)
-                    blurAlong(loaded, ring.data() + std::size_t(loaded % ringRows) * length, padded);
+                    blurAlong(loaded, ring.get() + std::size_t(loaded % ringRows) * length, padded);
                 for (int x0 = 0; x0 < width; x0 += kColumnsAtOnce) {
                     const std::size_t count = 4 * std::size_t(std::min(kColumnsAtOnce, width - x0));
                     for (int r = 0; r < rows; ++r) {
                         // The sums of the columns pass, in its order:
                         // centre x sample, then tap l x (sample y - h + l + sample y + h - l).
-                        float* acc = reinterpret_cast<float*>(out.data() + std::size_t(r) * length + std::size_t(x0));
+                        float* acc = reinterpret_cast<float*>(out.get() + std::size_t(r) * length + std::size_t(x0));
                         const float* centre = reinterpret_cast<const float*>(along(y + r) + x0);
                         const float middle = taps[h];
                         for (std::size_t i = 0; i < count; ++i)
@@ -343,7 +351,7 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
                     }
                 }
                 for (int r = 0; r < rows; ++r)
-                    takeRow(y + r, out.data() + std::size_t(r) * length);
+                    takeRow(y + r, out.get() + std::size_t(r) * length);
             }
         }
     });
