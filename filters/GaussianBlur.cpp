@@ -244,6 +244,57 @@ namespace {
 constexpr int kRowsAtOnce = 16;
 constexpr int kColumnsAtOnce = 256;
 
+// One row of the columns pass: rows[k] is the row at offset k - h, blurred
+// along; every sum as blurRowPlain forms it along a column, centre tap x
+// sample, then tap l x (sample at l - h + sample at h - l).
+void sumColumnsPlain(const Quad* const* rows, Quad* out, int length, const float* taps, int h)
+{
+    const float centre = taps[h];
+    for (int j = 0; j < length; ++j) {
+        Quad acc = centre * rows[h][j];
+        for (int l = 0; l < h; ++l)
+            acc = acc + taps[l] * (rows[l][j] + rows[2 * h - l][j]);
+        out[j] = acc;
+    }
+}
+
+#ifdef PANELORA_HAVE_AVX2_PATH
+// The same sums, two pixels to a register and eight pixels per step.
+__attribute__((target("avx2"))) void sumColumnsAvx2(const Quad* const* rows, Quad* out, int length,
+                                                    const float* taps, int h)
+{
+    const __m256 centre = _mm256_set1_ps(taps[h]);
+    int j = 0;
+    for (; j + 8 <= length; j += 8) {
+        const float* c = reinterpret_cast<const float*>(rows[h] + j);
+        __m256 acc0 = _mm256_mul_ps(centre, _mm256_loadu_ps(c));
+        __m256 acc1 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 8));
+        __m256 acc2 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 16));
+        __m256 acc3 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 24));
+        for (int l = 0; l < h; ++l) {
+            const __m256 t = _mm256_set1_ps(taps[l]);
+            const float* a = reinterpret_cast<const float*>(rows[l] + j);
+            const float* b = reinterpret_cast<const float*>(rows[2 * h - l] + j);
+            acc0 = _mm256_add_ps(acc0, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a), _mm256_loadu_ps(b))));
+            acc1 = _mm256_add_ps(acc1, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 8), _mm256_loadu_ps(b + 8))));
+            acc2 = _mm256_add_ps(acc2, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 16), _mm256_loadu_ps(b + 16))));
+            acc3 = _mm256_add_ps(acc3, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 24), _mm256_loadu_ps(b + 24))));
+        }
+        float* o = reinterpret_cast<float*>(out + j);
+        _mm256_storeu_ps(o, acc0);
+        _mm256_storeu_ps(o + 8, acc1);
+        _mm256_storeu_ps(o + 16, acc2);
+        _mm256_storeu_ps(o + 24, acc3);
+    }
+    for (; j < length; ++j) {
+        Quad acc = taps[h] * rows[h][j];
+        for (int l = 0; l < h; ++l)
+            acc = acc + taps[l] * (rows[l][j] + rows[2 * h - l][j]);
+        out[j] = acc;
+    }
+}
+#endif
+
 } // namespace
 
 void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
@@ -313,6 +364,7 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
         std::vector<Quad> padded(length + 2 * std::size_t(h));
         const PixelBuffer<Quad> ring = rowBuffer(ringRows);
         const PixelBuffer<Quad> out = rowBuffer(kRowsAtOnce);
+        std::vector<const Quad*> sources(2 * std::size_t(h) + 1);
         for (int index = firstBand; index < endBand; ++index) {
             const Band& band = bands[std::size_t(index)];
             // Row k blurred along, k clamped into the picture as the columns
@@ -332,22 +384,17 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
                 for (const int last = std::min(band.end - 1, y + rows - 1 + h); loaded <= last; ++loaded)
                     blurAlong(loaded, ring.get() + std::size_t(loaded % ringRows) * length, padded);
                 for (int x0 = 0; x0 < width; x0 += kColumnsAtOnce) {
-                    const std::size_t count = 4 * std::size_t(std::min(kColumnsAtOnce, width - x0));
+                    const int columns = std::min(kColumnsAtOnce, width - x0);
                     for (int r = 0; r < rows; ++r) {
-                        // The sums of the columns pass, in its order:
-                        // centre x sample, then tap l x (sample y - h + l + sample y + h - l).
-                        float* acc = reinterpret_cast<float*>(out.get() + std::size_t(r) * length + std::size_t(x0));
-                        const float* centre = reinterpret_cast<const float*>(along(y + r) + x0);
-                        const float middle = taps[h];
-                        for (std::size_t i = 0; i < count; ++i)
-                            acc[i] = middle * centre[i];
-                        for (int l = 0; l < h; ++l) {
-                            const float t = taps[l];
-                            const float* a = reinterpret_cast<const float*>(along(y + r - h + l) + x0);
-                            const float* b = reinterpret_cast<const float*>(along(y + r + h - l) + x0);
-                            for (std::size_t i = 0; i < count; ++i)
-                                acc[i] = acc[i] + t * (a[i] + b[i]);
-                        }
+                        for (int k = 0; k <= 2 * h; ++k)
+                            sources[std::size_t(k)] = along(y + r - h + k) + x0;
+                        Quad* acc = out.get() + std::size_t(r) * length + std::size_t(x0);
+#ifdef PANELORA_HAVE_AVX2_PATH
+                        if (avx2)
+                            sumColumnsAvx2(sources.data(), acc, columns, taps, h);
+                        else
+#endif
+                            sumColumnsPlain(sources.data(), acc, columns, taps, h);
                     }
                 }
                 for (int r = 0; r < rows; ++r)
