@@ -247,10 +247,10 @@ constexpr int kColumnsAtOnce = 256;
 // One row of the columns pass: rows[k] is the row at offset k - h, blurred
 // along; every sum as blurRowPlain forms it along a column, centre tap x
 // sample, then tap l x (sample at l - h + sample at h - l).
-void sumColumnsPlain(const Quad* const* rows, Quad* out, int length, const float* taps, int h)
+void sumColumnsPlain(const Quad* const* rows, Quad* out, int from, int length, const float* taps, int h)
 {
     const float centre = taps[h];
-    for (int j = 0; j < length; ++j) {
+    for (int j = from; j < length; ++j) {
         Quad acc = centre * rows[h][j];
         for (int l = 0; l < h; ++l)
             acc = acc + taps[l] * (rows[l][j] + rows[2 * h - l][j]);
@@ -286,12 +286,7 @@ __attribute__((target("avx2"))) void sumColumnsAvx2(const Quad* const* rows, Qua
         _mm256_storeu_ps(o + 16, acc2);
         _mm256_storeu_ps(o + 24, acc3);
     }
-    for (; j < length; ++j) {
-        Quad acc = taps[h] * rows[h][j];
-        for (int l = 0; l < h; ++l)
-            acc = acc + taps[l] * (rows[l][j] + rows[2 * h - l][j]);
-        out[j] = acc;
-    }
+    sumColumnsPlain(rows, out, j, length, taps, h);
 }
 #endif
 
@@ -309,6 +304,15 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
     const bool avx2 = FilterExecution::useAvx2();
 #endif
     const std::size_t length = std::size_t(width);
+    const int bandCount = std::clamp(FilterExecution::threadCount(), 1, height);
+    if (std::int64_t(kRowsAtOnce + 2 * h) * bandCount >= height) {
+        // The rows held would come to the whole picture: a blurred copy costs no more.
+        WorkingImage blurred = WorkingImage::copyOf(image, width, height);
+        gaussianBlurImage(blurred.pixels(), width, height, radius);
+        for (int y = 0; y < height; ++y)
+            takeRow(y, blurred.row(y));
+        return;
+    }
     // Counted with the picture memory, so that a benchmark's peak sees them beside the picture.
     const auto rowBuffer = [length](int rows) {
         PixelBuffer<Quad> buffer = allocatePixels<Quad>(std::size_t(std::max(rows, 1)) * length, false);
@@ -339,7 +343,6 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
         int aboveFirst, belowEnd;
         PixelBuffer<Quad> above, below;
     };
-    const int bandCount = std::clamp(FilterExecution::threadCount(), 1, height);
     std::vector<Band> bands(static_cast<std::size_t>(bandCount));
     {
         std::vector<Quad> padded(length + 2 * std::size_t(h));
@@ -394,7 +397,7 @@ void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
                             sumColumnsAvx2(sources.data(), acc, columns, taps, h);
                         else
 #endif
-                            sumColumnsPlain(sources.data(), acc, columns, taps, h);
+                            sumColumnsPlain(sources.data(), acc, 0, columns, taps, h);
                     }
                 }
                 for (int r = 0; r < rows; ++r)

@@ -46,6 +46,7 @@ void gaussianBlurImage(Quad* image, int width, int height, float radius);
 // within bands of rows that may run on different threads, while the picture's
 // rows from y on are still as they were; it may write over row y. Only the
 // rows the blur spans around the current ones (and around each band's edges)
-// are held blurred along. Throws std::bad_alloc.
+// are held blurred along (a blurred copy when those would come to the whole
+// picture). Throws std::bad_alloc.
 void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
                           const std::function<void(int y, const Quad* blurred)>& takeRow);

@@ -63,7 +63,9 @@ TEST(FastPaths, BlurMatchesThePlainCode)
 // to save must keep these bits.
 TEST(FastPaths, BlurCombiningFiltersGiveTheBitsOfTheirDefinition)
 {
-    const Size2 sizes[] = {{1, 1}, {5, 33}, {37, 9}, {64, 40}};
+    // Tall pictures hold only the rows around the current ones, in one band
+    // or three; short ones, or wide blurs, work on a blurred copy.
+    const Size2 sizes[] = {{1, 1}, {5, 33}, {37, 9}, {64, 40}, {23, 300}, {40, 200}};
     const FilterReference reference{48, 30};
     for (const Size2 size : sizes)
         for (float radius : {0.9554141f, 7.324841f, 26.43312f}) {
