@@ -23,23 +23,27 @@ float scaledRadius(float radius, int width, int height, const FilterReference& r
     return radius * std::sqrt(sy * sy + sx * sx);
 }
 
-// Blurs a copy at the radius scaled to the reference and sets each colour
-// channel x to combine(x, blurred x). Without a reference nothing happens.
+// Sets each colour channel x to combine(x, blurred x), the picture blurred at
+// the radius scaled to the reference, row by row without a blurred copy.
+// Without a reference nothing happens.
 template <class Combine>
 void combineWithBlur(Quad* image, int width, int height, const FilterReference* reference, float radius,
                      Combine combine)
 {
     if (!reference || width <= 0 || height <= 0)
         return;
-    WorkingImage blurred = WorkingImage::copyOf(image, width, height);
-    gaussianBlurImage(blurred.pixels(), width, height, scaledRadius(radius, width, height, *reference));
-    const Quad* base = blurred.pixels();
-    forEachPixel(image, width, height, [=](Quad& p) {
-        const Quad& q = base[&p - image];
-        p.r = combine(p.r, q.r);
-        p.g = combine(p.g, q.g);
-        p.b = combine(p.b, q.b);
-    });
+    const std::size_t length = std::size_t(width);
+    gaussianBlurRowByRow(image, width, height, scaledRadius(radius, width, height, *reference),
+                         [=](int y, const Quad* blurred) {
+                             Quad* row = image + std::size_t(y) * length;
+                             for (std::size_t x = 0; x < length; ++x) {
+                                 Quad& p = row[x];
+                                 const Quad& q = blurred[x];
+                                 p.r = combine(p.r, q.r);
+                                 p.g = combine(p.g, q.g);
+                                 p.b = combine(p.b, q.b);
+                             }
+                         });
 }
 
 } // namespace

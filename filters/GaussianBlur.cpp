@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -38,22 +39,28 @@ namespace {
 // Rows blurred together, so that the transposed writes go out in runs.
 constexpr int kBlockRows = 8;
 
-// out[j] for a row padded by h samples on each side (padded[k] is the sample
-// at k - h). Four outputs at a time keep independent sums in flight; every
-// output is computed with the same operations in the same order.
-void blurRowPlain(const Quad* padded, Quad* out, int length, const float* taps, int h)
+// The blur's sums: out[j] = centre tap x sample(h, j), then for each l < h
+// + tap l x (sample(l, j) + sample(2h - l, j)), where sample(k, j) points at
+// the sample k - h away from output j, and the samples of outputs j, j + 1 ...
+// lie side by side. Four outputs at a time keep independent sums in flight;
+// every output is computed with the same operations in the same order.
+// Output j is written only after every output before it, and reads no
+// sample before sample(0, j), so a row may be blurred into itself.
+template <class Sample>
+void blurSumsPlain(const Sample& sample, Quad* out, int from, int length, const float* taps, int h)
 {
     const float centre = taps[h];
-    int j = 0;
+    int j = from;
     for (; j + 4 <= length; j += 4) {
-        Quad acc0 = centre * padded[j + h];
-        Quad acc1 = centre * padded[j + 1 + h];
-        Quad acc2 = centre * padded[j + 2 + h];
-        Quad acc3 = centre * padded[j + 3 + h];
+        const Quad* c = sample(h, j);
+        Quad acc0 = centre * c[0];
+        Quad acc1 = centre * c[1];
+        Quad acc2 = centre * c[2];
+        Quad acc3 = centre * c[3];
         for (int l = 0; l < h; ++l) {
             const float t = taps[l];
-            const Quad* a = padded + j + l;
-            const Quad* b = padded + j + 2 * h - l;
+            const Quad* a = sample(l, j);
+            const Quad* b = sample(2 * h - l, j);
             acc0 = acc0 + t * (a[0] + b[0]);
             acc1 = acc1 + t * (a[1] + b[1]);
             acc2 = acc2 + t * (a[2] + b[2]);
@@ -65,45 +72,57 @@ void blurRowPlain(const Quad* padded, Quad* out, int length, const float* taps, 
         out[j + 3] = acc3;
     }
     for (; j < length; ++j) {
-        Quad acc = centre * padded[j + h];
+        Quad acc = centre * *sample(h, j);
         for (int l = 0; l < h; ++l)
-            acc = acc + taps[l] * (padded[j + l] + padded[j + 2 * h - l]);
+            acc = acc + taps[l] * (*sample(l, j) + *sample(2 * h - l, j));
         out[j] = acc;
     }
 }
 
 #ifdef PANELORA_HAVE_AVX2_PATH
 // The same sums, two pixels to a register and eight pixels per step.
-__attribute__((target("avx2"))) void blurRowAvx2(const Quad* padded, Quad* out, int length, const float* taps, int h)
+template <class Sample>
+__attribute__((target("avx2"))) void blurSumsAvx2(const Sample& sample, Quad* out, int length, const float* taps, int h)
 {
-    const float* p = reinterpret_cast<const float*>(padded);
-    float* o = reinterpret_cast<float*>(out);
+    const auto at = [&sample](int k, int j) { return reinterpret_cast<const float*>(sample(k, j)); };
     const __m256 centre = _mm256_set1_ps(taps[h]);
     int j = 0;
     for (; j + 8 <= length; j += 8) {
-        const float* c = p + 4 * (j + h);
+        const float* c = at(h, j);
         __m256 acc0 = _mm256_mul_ps(centre, _mm256_loadu_ps(c));
         __m256 acc1 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 8));
         __m256 acc2 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 16));
         __m256 acc3 = _mm256_mul_ps(centre, _mm256_loadu_ps(c + 24));
         for (int l = 0; l < h; ++l) {
             const __m256 t = _mm256_set1_ps(taps[l]);
-            const float* a = p + 4 * (j + l);
-            const float* b = p + 4 * (j + 2 * h - l);
+            const float* a = at(l, j);
+            const float* b = at(2 * h - l, j);
             acc0 = _mm256_add_ps(acc0, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a), _mm256_loadu_ps(b))));
             acc1 = _mm256_add_ps(acc1, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 8), _mm256_loadu_ps(b + 8))));
             acc2 = _mm256_add_ps(acc2, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 16), _mm256_loadu_ps(b + 16))));
             acc3 = _mm256_add_ps(acc3, _mm256_mul_ps(t, _mm256_add_ps(_mm256_loadu_ps(a + 24), _mm256_loadu_ps(b + 24))));
         }
-        _mm256_storeu_ps(o + 4 * j, acc0);
-        _mm256_storeu_ps(o + 4 * j + 8, acc1);
-        _mm256_storeu_ps(o + 4 * j + 16, acc2);
-        _mm256_storeu_ps(o + 4 * j + 24, acc3);
+        float* o = reinterpret_cast<float*>(out + j);
+        _mm256_storeu_ps(o, acc0);
+        _mm256_storeu_ps(o + 8, acc1);
+        _mm256_storeu_ps(o + 16, acc2);
+        _mm256_storeu_ps(o + 24, acc3);
     }
-    if (j < length)
-        blurRowPlain(padded + j, out + j, length - j, taps, h);
+    blurSumsPlain(sample, out, j, length, taps, h);
 }
 #endif
+
+// out[j] for a row padded by h samples on each side (padded[k] is the sample at k - h).
+void blurRow(const Quad* padded, Quad* out, int length, const float* taps, int h)
+{
+    const auto sample = [padded](int k, int j) { return padded + j + k; };
+#ifdef PANELORA_HAVE_AVX2_PATH
+    if (FilterExecution::useAvx2())
+        blurSumsAvx2(sample, out, length, taps, h);
+    else
+#endif
+        blurSumsPlain(sample, out, 0, length, taps, h);
+}
 
 } // namespace
 
@@ -114,9 +133,6 @@ void gaussianBlur(const Quad* source, Quad* destination, int rowLength, int rowC
     const GaussianKernel kernel = gaussianKernel(radius);
     const int h = kernel.halfWidth;
     const float* taps = kernel.taps.data();
-#ifdef PANELORA_HAVE_AVX2_PATH
-    const bool avx2 = FilterExecution::useAvx2();
-#endif
     const int blocks = (rowCount + kBlockRows - 1) / kBlockRows;
     const std::size_t length = std::size_t(rowLength);
     const std::size_t count = std::size_t(rowCount);
@@ -139,12 +155,7 @@ void gaussianBlur(const Quad* source, Quad* destination, int rowLength, int rowC
                         padded[k] = in[position < 0 ? 0 : length - 1];
                 }
                 Quad* row = out.data() + std::size_t(r) * length;
-#ifdef PANELORA_HAVE_AVX2_PATH
-                if (avx2)
-                    blurRowAvx2(padded.data(), row, rowLength, taps, h);
-                else
-#endif
-                    blurRowPlain(padded.data(), row, rowLength, taps, h);
+                blurRow(padded.data(), row, rowLength, taps, h);
             }
             for (std::size_t j = 0; j < length; ++j) {
                 Quad* to = destination + j * count + std::size_t(firstRow);
@@ -161,26 +172,25 @@ namespace {
 // side by side, so gathering and scattering them reads whole cache lines.
 constexpr int kStripColumns = 16;
 
-// The row blur in place, padded with repeated edge samples.
+// One row blurred along, padded with repeated edge samples into padded
+// (width + 2h samples); out may be the row itself.
+void blurRowAlong(const Quad* row, Quad* out, int width, std::vector<Quad>& padded, const float* taps, int h)
+{
+    std::fill(padded.begin(), padded.begin() + h, row[0]);
+    std::copy(row, row + width, padded.begin() + h);
+    std::fill(padded.begin() + h + std::ptrdiff_t(width), padded.end(), row[width - 1]);
+    blurRow(padded.data(), out, width, taps, h);
+}
+
+// The row blur in place.
 void blurRowsInPlace(Quad* image, int width, int height, const float* taps, int h)
 {
-#ifdef PANELORA_HAVE_AVX2_PATH
-    const bool avx2 = FilterExecution::useAvx2();
-#endif
     const std::size_t length = std::size_t(width);
     FilterExecution::forEachRowBand(height, length * std::size_t(h + 1), [&](int first, int end) {
         std::vector<Quad> padded(length + 2 * std::size_t(h));
         for (int y = first; y < end; ++y) {
             Quad* row = image + std::size_t(y) * length;
-            std::fill(padded.begin(), padded.begin() + h, row[0]);
-            std::copy(row, row + width, padded.begin() + h);
-            std::fill(padded.begin() + h + std::ptrdiff_t(width), padded.end(), row[width - 1]);
-#ifdef PANELORA_HAVE_AVX2_PATH
-            if (avx2)
-                blurRowAvx2(padded.data(), row, width, taps, h);
-            else
-#endif
-                blurRowPlain(padded.data(), row, width, taps, h);
+            blurRowAlong(row, row, width, padded, taps, h);
         }
     });
 }
@@ -189,9 +199,6 @@ void blurRowsInPlace(Quad* image, int width, int height, const float* taps, int 
 // column buffers, blurred by the row code and scattered back.
 void blurColumnsInPlace(Quad* image, int width, int height, const float* taps, int h)
 {
-#ifdef PANELORA_HAVE_AVX2_PATH
-    const bool avx2 = FilterExecution::useAvx2();
-#endif
     const std::size_t stride = std::size_t(width);
     const std::size_t paddedLength = std::size_t(height) + 2 * std::size_t(h);
     const int strips = (width + kStripColumns - 1) / kStripColumns;
@@ -209,12 +216,7 @@ void blurColumnsInPlace(Quad* image, int width, int height, const float* taps, i
                 Quad* column = padded.data() + std::size_t(c) * paddedLength;
                 std::fill(column, column + h, column[h]);
                 std::fill(column + h + height, column + paddedLength, column[h + height - 1]);
-#ifdef PANELORA_HAVE_AVX2_PATH
-                if (avx2)
-                    blurRowAvx2(column, column, height, taps, h);
-                else
-#endif
-                    blurRowPlain(column, column, height, taps, h);
+                blurRow(column, column, height, taps, h);
             }
             for (int y = 0; y < height; ++y) {
                 Quad* to = image + std::size_t(y) * stride + std::size_t(firstColumn);
@@ -234,4 +236,121 @@ void gaussianBlurImage(Quad* image, int width, int height, float radius)
     const GaussianKernel kernel = gaussianKernel(radius);
     blurRowsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
     blurColumnsInPlace(image, width, height, kernel.taps.data(), kernel.halfWidth);
+}
+
+namespace {
+
+// Rows of the result worked out together, and the columns of one piece of
+// them: the rows blurred along that one piece needs stay in the cache.
+constexpr int kRowsAtOnce = 16;
+constexpr int kColumnsAtOnce = 256;
+
+} // namespace
+
+void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
+                          const std::function<void(int y, const Quad* blurred)>& takeRow)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    const GaussianKernel kernel = gaussianKernel(radius);
+    const int h = kernel.halfWidth;
+    const float* taps = kernel.taps.data();
+#ifdef PANELORA_HAVE_AVX2_PATH
+    const bool avx2 = FilterExecution::useAvx2();
+#endif
+    const std::size_t length = std::size_t(width);
+    const int bandCount = std::clamp(FilterExecution::threadCount(), 1, height);
+    if (std::int64_t(kRowsAtOnce + 2 * h) * bandCount >= height) {
+        // The rows held would come to the whole picture: a blurred copy costs no more.
+        WorkingImage blurred = WorkingImage::copyOf(image, width, height);
+        gaussianBlurImage(blurred.pixels(), width, height, radius);
+        for (int y = 0; y < height; ++y)
+            takeRow(y, blurred.row(y));
+        return;
+    }
+    // Counted with the picture memory, so that a benchmark's peak sees them beside the picture.
+    const auto rowBuffer = [length](int rows) {
+        PixelBuffer<Quad> buffer = allocatePixels<Quad>(std::size_t(std::max(rows, 1)) * length, false);
+        if (!buffer)
+            throw std::bad_alloc();
+        return buffer;
+    };
+
+    // Row y blurred along, as the rows pass of gaussianBlurImage leaves it.
+    const auto blurAlong = [&](int y, Quad* out, std::vector<Quad>& padded) {
+        blurRowAlong(image + std::size_t(y) * length, out, width, padded, taps, h);
+    };
+
+    // Bands fixed here, so that the rows each band reads beyond its own are
+    // blurred along before any band's rows are written over.
+    struct Band
+    {
+        int first, end;
+        int aboveFirst, belowEnd;
+        PixelBuffer<Quad> above, below;
+    };
+    std::vector<Band> bands(static_cast<std::size_t>(bandCount));
+    {
+        std::vector<Quad> padded(length + 2 * std::size_t(h));
+        for (int index = 0; index < bandCount; ++index) {
+            Band& band = bands[std::size_t(index)];
+            band.first = int(std::int64_t(height) * index / bandCount);
+            band.end = int(std::int64_t(height) * (index + 1) / bandCount);
+            band.aboveFirst = std::max(0, band.first - h);
+            band.belowEnd = int(std::min<std::int64_t>(height, std::int64_t(band.end) + h));
+            band.above = rowBuffer(band.first - band.aboveFirst);
+            band.below = rowBuffer(band.belowEnd - band.end);
+            for (int y = band.aboveFirst; y < band.first; ++y)
+                blurAlong(y, band.above.get() + std::size_t(y - band.aboveFirst) * length, padded);
+            for (int y = band.end; y < band.belowEnd; ++y)
+                blurAlong(y, band.below.get() + std::size_t(y - band.end) * length, padded);
+        }
+    }
+
+    const int ringRows = kRowsAtOnce + 2 * h;
+    FilterExecution::forEachRowBand(bandCount, std::size_t(height / bandCount + 1) * length * std::size_t(h + 1),
+                                    [&](int firstBand, int endBand) {
+        std::vector<Quad> padded(length + 2 * std::size_t(h));
+        const PixelBuffer<Quad> ring = rowBuffer(ringRows);
+        const PixelBuffer<Quad> out = rowBuffer(kRowsAtOnce);
+        std::vector<const Quad*> sources(2 * std::size_t(h) + 1);
+        for (int index = firstBand; index < endBand; ++index) {
+            const Band& band = bands[std::size_t(index)];
+            // Row k blurred along, k clamped into the picture as the columns
+            // pass pads its columns.
+            const auto along = [&](int k) -> const Quad* {
+                k = std::clamp(k, 0, height - 1);
+                if (k < band.first)
+                    return band.above.get() + std::size_t(k - band.aboveFirst) * length;
+                if (k >= band.end)
+                    return band.below.get() + std::size_t(k - band.end) * length;
+                return ring.get() + std::size_t(k % ringRows) * length;
+            };
+            int loaded = band.first;
+            for (int y = band.first; y < band.end; y += kRowsAtOnce) {
+                const int rows = std::min(kRowsAtOnce, band.end - y);
+                // Rows below the ones being written over are still the picture's own.
+                for (const int last = std::min(band.end - 1, y + rows - 1 + h); loaded <= last; ++loaded)
+                    blurAlong(loaded, ring.get() + std::size_t(loaded % ringRows) * length, padded);
+                for (int x0 = 0; x0 < width; x0 += kColumnsAtOnce) {
+                    const int columns = std::min(kColumnsAtOnce, width - x0);
+                    for (int r = 0; r < rows; ++r) {
+                        for (int k = 0; k <= 2 * h; ++k)
+                            sources[std::size_t(k)] = along(y + r - h + k) + x0;
+                        const Quad* const* rows = sources.data();
+                        const auto sample = [rows](int k, int j) { return rows[k] + j; };
+                        Quad* sums = out.get() + std::size_t(r) * length + std::size_t(x0);
+#ifdef PANELORA_HAVE_AVX2_PATH
+                        if (avx2)
+                            blurSumsAvx2(sample, sums, columns, taps, h);
+                        else
+#endif
+                            blurSumsPlain(sample, sums, 0, columns, taps, h);
+                    }
+                }
+                for (int r = 0; r < rows; ++r)
+                    takeRow(y + r, out.get() + std::size_t(r) * length);
+            }
+        }
+    });
 }

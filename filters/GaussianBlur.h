@@ -2,6 +2,7 @@
 
 #include "Quad.h"
 
+#include <functional>
 #include <vector>
 
 // The Gaussian kernel shared by the filters: half-width h = radius rounded
@@ -39,3 +40,13 @@ void gaussianBlur(const Quad* source, Quad* destination, int rowLength, int rowC
 // Both passes in place, the same sums as gaussianBlur along the rows and then
 // along the columns, with no picture-sized temporary.
 void gaussianBlurImage(Quad* image, int width, int height, float radius);
+
+// The rows of gaussianBlurImage's result, bit for bit, without a blurred copy
+// of the picture: takeRow(y, blurred) gets each row once, in rising order
+// within bands of rows that may run on different threads, while the picture's
+// rows from y on are still as they were; it may write over row y. Only the
+// rows the blur spans around the current ones (and around each band's edges)
+// are held blurred along (a blurred copy when those would come to the whole
+// picture). Throws std::bad_alloc.
+void gaussianBlurRowByRow(Quad* image, int width, int height, float radius,
+                          const std::function<void(int y, const Quad* blurred)>& takeRow);

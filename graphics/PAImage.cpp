@@ -2,6 +2,7 @@
 
 #include "CAGGraphics.h"
 #include "GifTransparencyScanner.h"
+#include "PngEncoder.h"
 #include "Resources.h"
 
 #include <QBuffer>
@@ -62,20 +63,8 @@ QImage unpremultiplied(const QImage& premultiplied)
     if (straight.isNull())
         return straight;
     straight.reinterpretAsFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < straight.height(); ++y) {
-        std::uint8_t* p = straight.scanLine(y);
-        for (int x = 0; x < straight.width(); ++x, p += 4) {
-            const unsigned a = p[3];
-            if (a == 255)
-                continue;
-            if (a == 0) {
-                p[0] = p[1] = p[2] = 0;
-                continue;
-            }
-            for (int c = 0; c < 3; ++c)
-                p[c] = std::uint8_t(std::min(255u, (unsigned(p[c]) * 255 + a - 1) / a));
-        }
-    }
+    for (int y = 0; y < straight.height(); ++y)
+        PAImage::straightenRow(straight.scanLine(y), straight.scanLine(y), straight.width());
     return straight;
 }
 
@@ -208,6 +197,14 @@ const std::uint8_t* PAImage::scanLine(int y) const
 // Decoding
 
 PAImage::Result PAImage::decode(const QString& path, int reducedHeight)
+{
+    const Result result = decodeRows(path, reducedHeight);
+    if (ok(result) && m_storedBottomUp)
+        flipVertically();
+    return result;
+}
+
+PAImage::Result PAImage::decodeRows(const QString& path, int reducedHeight)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -344,6 +341,7 @@ bool PAImage::create(int width, int height, int bitsPerPixel, bool withAlpha)
 RefPtr<PAImage> PAImage::copy(int bitsPerPixel) const
 {
     RefPtr<PAImage> result(new PAImage());
+    result->m_storedBottomUp = m_storedBottomUp;
     if (!m_sourcePath.isEmpty() && bitsPerPixel != -1) {
         if (ok(result->loadFromFile(m_sourcePath)))
             return result;
@@ -404,6 +402,26 @@ RefPtr<PAImage> PAImage::scaledCopy(int width, int height) const
 // ---------------------------------------------------------------------------
 // Saving
 
+void PAImage::straightenRow(const std::uint8_t* premultiplied, std::uint8_t* straight, int width)
+{
+    for (int x = 0; x < width; ++x, premultiplied += 4, straight += 4) {
+        const unsigned a = premultiplied[3];
+        straight[3] = std::uint8_t(a);
+        if (a == 255) {
+            straight[0] = premultiplied[0];
+            straight[1] = premultiplied[1];
+            straight[2] = premultiplied[2];
+            continue;
+        }
+        if (a == 0) {
+            straight[0] = straight[1] = straight[2] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c)
+            straight[c] = std::uint8_t(std::min(255u, (unsigned(premultiplied[c]) * 255 + a - 1) / a));
+    }
+}
+
 QImage PAImage::toStraightImage() const
 {
     switch (m_image.format()) {
@@ -430,10 +448,18 @@ PAImage::Result PAImage::saveToFile(const QString& path, float dotsPerInch, int 
     if (!isLoaded())
         return Result::GenericFailure;
     const QByteArray format = encoderFormat(path);
+    const int dotsPerMeter = std::isfinite(dotsPerInch) && dotsPerInch > 0.0f && dotsPerInch < 1.0e6f
+                                 ? int(std::lround(double(dotsPerInch) / 0.0254))
+                                 : 0;
+    if (format == "png") {
+        // Our own pixels go to the encoder as they lie in memory.
+        QByteArray bytes;
+        if (PngEncoder::encode(m_image, dotsPerMeter, bytes, error))
+            return writeEncodedFile(bytes, path, error) ? Result::Ok : Result::GenericFailure;
+    }
     if (!format.isEmpty()) {
         QImage image = encodableImage(format);
-        if (std::isfinite(dotsPerInch) && dotsPerInch > 0.0f && dotsPerInch < 1.0e6f) {
-            const int dotsPerMeter = int(std::lround(double(dotsPerInch) / 0.0254));
+        if (dotsPerMeter > 0) {
             image.setDotsPerMeterX(dotsPerMeter);
             image.setDotsPerMeterY(dotsPerMeter);
         }

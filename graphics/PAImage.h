@@ -107,6 +107,9 @@ public:
     Result saveScratch(const QString& path) const;
     // The picture as straight-alpha pixels, ready for encoding or the clipboard.
     QImage toStraightImage() const;
+    // One row of width premultiplied 32-bit pixels made straight as
+    // toStraightImage makes them (rounding up); the rows may be the same.
+    static void straightenRow(const std::uint8_t* premultiplied, std::uint8_t* straight, int width);
 
     // --- Pixels ---------------------------------------------------------
     bool isLoaded() const { return !m_image.isNull(); }
@@ -150,6 +153,10 @@ public:
     void setPinned(bool pinned) { m_pinned = pinned; }
     bool isStoredInPackage() const { return m_storedInPackage; }
     void setStoredInPackage(bool stored) { m_storedInPackage = stored; }
+    // The source file holds the rows bottom row first (a document's page
+    // thumbnails): decoding turns them top row first.
+    bool isStoredBottomUp() const { return m_storedBottomUp; }
+    void setStoredBottomUp(bool bottomUp) { m_storedBottomUp = bottomUp; }
 
     // --- Resource pictures ----------------------------------------------
     // The shared, pinned picture for a file of the resource folder "Images",
@@ -169,6 +176,7 @@ public:
 
 private:
     Result decode(const QString& path, int reducedHeight);
+    Result decodeRows(const QString& path, int reducedHeight);
     QImage encodableImage(const QByteArray& format) const;
     void setImage(QImage image);
 
@@ -177,6 +185,7 @@ private:
     QString m_sourcePath;
     bool m_pinned = false;
     bool m_storedInPackage = false;
+    bool m_storedBottomUp = false;
     int m_resourceScale = 1;
     int m_surfaceCount = 0;
     std::unique_ptr<QPainter> m_painter;

@@ -76,8 +76,8 @@ CSPage::CSPage(Size pageSize)
 
 CSPage::CSPage(const CSPage& other) : CSElement(other), m_pageSize(other.m_pageSize)
 {
-    if (other.m_thumbnail)
-        m_thumbnail = other.m_thumbnail->copy();
+    if (PAImage* thumbnail = other.thumbnail())
+        m_thumbnail = thumbnail->copy();
 }
 
 CSPage::~CSPage() = default;
@@ -96,6 +96,13 @@ void CSPage::setPageSize(Size size)
 {
     m_pageSize = sanitized(Size{std::max(size.width, 0.0f), std::max(size.height, 0.0f)});
     storeFrame(Rect(Point{0.0f, 0.0f}, m_pageSize));
+}
+
+PAImage* CSPage::thumbnail() const
+{
+    if (m_thumbnail && !PAImage::ok(m_thumbnail->reload()))
+        m_thumbnail = nullptr;
+    return m_thumbnail.get();
 }
 
 void CSPage::setThumbnail(PAImage* thumbnail)

@@ -36,7 +36,13 @@ public:
     Size pageSize() const { return m_pageSize; }
     // Stores the size and the frame; no undo, no notification.
     void setPageSize(Size size);
-    PAImage* thumbnail() const { return m_thumbnail.get(); }
+    // The page's thumbnail with its pixels, or null. One read from a
+    // document is decoded on the first call; one whose file does not decode
+    // is dropped, so the page has none (and the next save stores none).
+    PAImage* thumbnail() const;
+    // The thumbnail as it is held, perhaps not decoded yet: for saving, which
+    // keeps an unchanged thumbnail's file without decoding it.
+    PAImage* storedThumbnail() const { return m_thumbnail.get(); }
     void setThumbnail(PAImage* thumbnail);
 
     // The children that are panels, in child order.
@@ -117,5 +123,6 @@ private:
     void placeChildrenAfter(const CSElement* element);
 
     Size m_pageSize;
-    RefPtr<PAImage> m_thumbnail;
+    // Mutable: thumbnail() drops one that does not decode.
+    mutable RefPtr<PAImage> m_thumbnail;
 };

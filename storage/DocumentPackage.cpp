@@ -14,6 +14,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
+#include <vector>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -235,22 +237,22 @@ void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folde
     comic.attachPictures();
 }
 
+// Nothing is decoded: a page's thumbnail is decoded when something asks for
+// its pixels, and one that is never asked for goes into the next save as
+// the bytes it came with.
 DocumentPackage::ThumbnailFiles DocumentPackage::readThumbnails(CSComic& comic, const QString& folder) const
 {
     ThumbnailFiles files;
-    if (!QFileInfo(folder).isDir())
-        return files;
+    const QStringList names = plainFiles(folder);
+    const QSet<QString> present(names.begin(), names.end());
     for (int index = 0; index < comic.pageCount(); ++index) {
-        const QString path = folder + u'/' + thumbnailName(index + 1);
-        if (!QFileInfo(path).isFile())
+        const QString name = thumbnailName(index + 1);
+        if (!present.contains(name))
             continue;
-        const RefPtr<PAImage> thumbnail(new PAImage);
-        if (!PAImage::ok(thumbnail->loadFromFile(path)) || !thumbnail->isLoaded())
-            continue;
-        // Stored bottom row first.
-        thumbnail->flipVertically();
+        const RefPtr<PAImage> thumbnail(new PAImage(folder + u'/' + name, false));
+        thumbnail->setStoredBottomUp(true);
         comic.pageAt(index)->setThumbnail(thumbnail.get());
-        files[thumbnailName(index + 1)] = thumbnail;
+        files[name] = thumbnail;
     }
     return files;
 }
@@ -332,41 +334,109 @@ QSet<QString> DocumentPackage::unusedPictureFiles() const
     return unused;
 }
 
-// A thumbnail that cannot be written is left out: it is made again from the
-// page, and an old one must not stand in for it.
+// A page whose file already holds its thumbnail keeps the file untouched. A
+// thumbnail that only moved to another page number takes its file's bytes
+// along (linked to a hidden name before anything is written, so pages that
+// trade places do not overwrite each other); any other is encoded. Pictures
+// that still read from a file this save replaces or removes are decoded
+// first. A thumbnail that cannot be written is left out: it is made again
+// from the page, and an old one must not stand in for it.
 bool DocumentPackage::storeThumbnails()
 {
     const QString folder = workingFolder() + u'/' + QLatin1String(kThumbnailsFolder);
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("the thumbnail folder cannot be made"));
-    QSet<QString> written;
+    const QStringList present = plainFiles(folder);
+    const QSet<QString> existing(present.begin(), present.end());
+    std::map<const PAImage*, QString> heldIn;
+    for (const auto& [name, picture] : m_thumbnailFiles)
+        heldIn.emplace(picture.get(), name);
+
+    struct Change
+    {
+        QString name;
+        RefPtr<PAImage> thumbnail;
+        QString moving; // hidden link to the file that holds it, or empty: encode
+    };
     ThumbnailFiles files;
+    std::vector<Change> changes;
     for (int index = 0; index < m_comic->pageCount(); ++index) {
-        PAImage* thumbnail = m_comic->pageAt(index)->thumbnail();
+        PAImage* thumbnail = m_comic->pageAt(index)->storedThumbnail();
+        if (!thumbnail)
+            continue;
         const QString name = thumbnailName(index + 1);
         const auto stored = m_thumbnailFiles.find(name);
-        if (thumbnail && stored != m_thumbnailFiles.end() && stored->second.get() == thumbnail
-            && QFileInfo(folder + u'/' + name).isFile()) {
-            written.insert(name);
+        if (stored != m_thumbnailFiles.end() && stored->second.get() == thumbnail && existing.contains(name)) {
             files[name] = thumbnail;
             continue;
         }
-        if (!thumbnail || !PAImage::ok(thumbnail->reload()) || !thumbnail->isLoaded())
+        changes.push_back({name, thumbnail, {}});
+    }
+
+    // Nothing is written yet: every file still holds what it held.
+    for (Change& change : changes) {
+        const auto from = heldIn.find(change.thumbnail.get());
+        if (from != heldIn.end() && existing.contains(from->second)) {
+            const QString moving = folder + QStringLiteral("/.") + change.name + QStringLiteral(".moving");
+            QFile::remove(moving);
+            if (linkOrCopy(folder + u'/' + from->second, moving)) {
+                change.moving = moving;
+                continue;
+            }
+        }
+        change.thumbnail->reload();
+    }
+    std::set<const PAImage*> moved;
+    for (const Change& change : changes) {
+        if (!change.moving.isEmpty())
+            moved.insert(change.thumbnail.get());
+    }
+    for (const auto& [name, picture] : m_thumbnailFiles) {
+        // Only the map holds it: nothing can ask for its pixels again.
+        if (picture->retainCount() <= 1 || files.count(name) || moved.count(picture.get())
+            || picture->sourcePath() != folder + u'/' + name)
+            continue;
+        // Its file is replaced or removed, and a page held for an undo may
+        // bring it back.
+        picture->reload();
+        picture->setSourcePath(QString());
+    }
+
+    for (const Change& change : changes) {
+        const QString target = folder + u'/' + change.name;
+        if (!change.moving.isEmpty()) {
+            PAImage& thumbnail = *change.thumbnail;
+            if (std::rename(QFile::encodeName(change.moving).constData(), QFile::encodeName(target).constData()) == 0) {
+                if (!thumbnail.sourcePath().isEmpty())
+                    thumbnail.setSourcePath(target);
+                files[change.name] = change.thumbnail;
+            } else {
+                // Its old file may be gone by now: it is read from the link.
+                if (!thumbnail.sourcePath().isEmpty() && !thumbnail.isLoaded()) {
+                    thumbnail.setSourcePath(change.moving);
+                    thumbnail.reload();
+                    thumbnail.setSourcePath(QString());
+                }
+                QFile::remove(change.moving);
+            }
+            continue;
+        }
+        if (!change.thumbnail->isLoaded())
             continue;
         // The page keeps its own rows as they are; the file gets a flipped copy.
-        const RefPtr<PAImage> flipped = thumbnail->copy(-1);
+        const RefPtr<PAImage> flipped = change.thumbnail->copy(-1);
         if (!flipped)
             continue;
         flipped->flipVertically();
-        if (PAImage::ok(flipped->saveScratch(folder + u'/' + name))) {
-            written.insert(name);
-            files[name] = thumbnail;
-        }
+        // Removed first: the old file may be linked to a name another page took.
+        QFile::remove(target);
+        if (PAImage::ok(flipped->saveScratch(target)))
+            files[change.name] = change.thumbnail;
     }
     m_thumbnailFiles = std::move(files);
     static const QRegularExpression pattern(kThumbnailPattern);
-    for (const QString& name : plainFiles(folder)) {
-        if (pattern.match(name).hasMatch() && !written.contains(name))
+    for (const QString& name : present) {
+        if (pattern.match(name).hasMatch() && !m_thumbnailFiles.count(name))
             QFile::remove(folder + u'/' + name);
     }
     return true;

@@ -31,8 +31,11 @@ class TemporaryRoot;
 // "<file>.comictmp", is flushed to disk and renamed over the file in one
 // step, and the folder is flushed after it. Files in the working folder are
 // scratch and are not flushed one by one; a page whose thumbnail has not
-// changed since it was read or written keeps its file as it is. Opening unpacks into a fresh working folder and takes it only when
-// the comic reads, so a failed open leaves the open document as it was.
+// changed since it was read or written keeps its file as it is. Opening
+// unpacks into a fresh working folder and takes it only when the comic
+// reads, so a failed open leaves the open document as it was. Opening decodes
+// no picture and no thumbnail: a page's thumbnail is decoded when something
+// asks for it (CSPage::thumbnail).
 class DocumentPackage
 {
 public:

@@ -56,6 +56,51 @@ TEST(FastPaths, BlurMatchesThePlainCode)
         }
 }
 
+// Gloom and the unsharp mask, bit for bit as their definition: each colour
+// channel combined with the same channel of a blurred copy (the blur's own
+// bits, at the radius scaled to the reference), alpha untouched, on any
+// thread count, with and without the vector code. Whatever memory they learn
+// to save must keep these bits.
+TEST(FastPaths, BlurCombiningFiltersGiveTheBitsOfTheirDefinition)
+{
+    // Tall pictures hold only the rows around the current ones, in one band
+    // or three; short ones, or wide blurs, work on a blurred copy.
+    const Size2 sizes[] = {{1, 1}, {5, 33}, {37, 9}, {64, 40}, {23, 300}, {40, 200}};
+    const FilterReference reference{48, 30};
+    for (const Size2 size : sizes)
+        for (float radius : {0.9554141f, 7.324841f, 26.43312f}) {
+            SCOPED_TRACE(testing::Message() << size.width << "x" << size.height << " r " << radius);
+            const WorkingImage input = FilterTest::noiseImage(size.width, size.height, 23);
+            const float sy = float(reference.height) / float(size.height);
+            const float sx = float(reference.width) / float(size.width);
+            WorkingImage blurred = FilterTest::copy(input);
+            {
+                FilterTest::ExecutionScope scope(1, false);
+                gaussianBlurImage(blurred.pixels(), size.width, size.height, radius * std::sqrt(sy * sy + sx * sx));
+            }
+            const auto expected = [&](auto combine) {
+                WorkingImage result = FilterTest::copy(input);
+                for (std::size_t i = 0; i < result.pixelCount(); ++i)
+                    for (int c = 0; c < 3; ++c)
+                        result.pixels()[i][c] = combine(result.pixels()[i][c], blurred.pixels()[i][c]);
+                return result;
+            };
+            const float gloomIntensity = 0.75f, unsharpIntensity = 0.9904459f;
+            const WorkingImage gloom =
+                expected([&](float x, float b) { return x + (std::min(x, b) - x) * gloomIntensity; });
+            const WorkingImage unsharp = expected([&](float x, float b) { return x + (x - b) * unsharpIntensity; });
+            for (const auto& [threads, vector] : {std::pair{1, false}, std::pair{1, true}, std::pair{3, true}}) {
+                FilterTest::ExecutionScope scope(threads, vector);
+                WorkingImage image = FilterTest::copy(input);
+                CIGloom(radius, gloomIntensity).apply(image.pixels(), size.width, size.height, &reference);
+                EXPECT_TRUE(FilterTest::sameBits(image, gloom)) << "gloom, threads " << threads;
+                image = FilterTest::copy(input);
+                CIUnsharpMask(unsharpIntensity, radius).apply(image.pixels(), size.width, size.height, &reference);
+                EXPECT_TRUE(FilterTest::sameBits(image, unsharp)) << "unsharp mask, threads " << threads;
+            }
+        }
+}
+
 // Noise reduction writes over the picture as it goes, reading the rows it
 // still needs from copies: bands of one or two rows, and more bands than
 // rows, see the same neighbours as a single band does.

@@ -399,6 +399,46 @@ TEST(PictureSaving, QualityOnlyForDotJpgAndResolution)
     EXPECT_NEAR(read.dotsPerMeterX() * 0.0254, 300.0, 0.5);
 }
 
+// The program's own PNG writer against Qt's, which wrote these files before:
+// the same pixels, colour type and resolution read back, for each stored
+// format, translucent and opaque.
+TEST(PictureSaving, PngFilesReadBackAsQtsWriterWroteThem)
+{
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("png-"));
+    QImage photo(67, 41, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 97 + y * 13) % 256, (x * y) % 256, (x * 7 + y * 31) % 256));
+    QImage opaqueAlpha = photo.convertToFormat(QImage::Format_ARGB32);
+    const struct
+    {
+        const char* name;
+        QImage image;
+    } cases[] = {
+        {"translucent", translucentPicture()},
+        {"opaque with alpha", opaqueAlpha},
+        {"RGB32", photo},
+        {"BGR888", photo.convertToFormat(QImage::Format_BGR888)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PAImage picture(c.image);
+        const QString ours = folder + QStringLiteral("/ours.png");
+        const QString theirs = folder + QStringLiteral("/theirs.png");
+        ASSERT_TRUE(PAImage::ok(picture.saveToFile(ours, 300.0f, 0)));
+        QImage straight = picture.toStraightImage();
+        straight.setDotsPerMeterX(11811);
+        straight.setDotsPerMeterY(11811);
+        ASSERT_TRUE(straight.save(theirs, "png"));
+        const QImage read(ours), expected(theirs);
+        ASSERT_FALSE(read.isNull());
+        EXPECT_EQ(read.format(), expected.format());
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.dotsPerMeterX(), 11811);
+        EXPECT_EQ(read.dotsPerMeterY(), 11811);
+    }
+}
+
 TEST(PictureSaving, FailedSaveKeepsTheExistingFile)
 {
     const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("keep-"));

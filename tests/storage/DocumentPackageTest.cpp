@@ -233,6 +233,158 @@ TEST_F(DocumentPackageTest, UnchangedThumbnailsKeepTheirFilesAndChangedOnesAreWr
     EXPECT_TRUE(topIsRed(PAImage(QImage(swapped + QStringLiteral("/Thumbnails/Page_2.tif")).mirrored())));
 }
 
+// --- Thumbnails decoded only when asked for ---------------------------------------------
+
+// Top half of the colour, bottom half black: the colour tells the page, the
+// black half shows a flip.
+RefPtr<PAImage> markedThumbnail(QColor colour)
+{
+    QImage image(8, 10, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.setPixel(x, y, colour.rgb());
+    return RefPtr<PAImage>(new PAImage(image));
+}
+
+bool showsMark(PAImage* thumbnail, QColor colour)
+{
+    return thumbnail && thumbnail->image().pixel(1, 1) == colour.rgb()
+        && thumbnail->image().pixel(1, thumbnail->height() - 2) == qRgb(0, 0, 0);
+}
+
+class LazyThumbnailTest : public DocumentPackageTest
+{
+protected:
+    // A saved comic of three pages marked red, green and blue; its
+    // thumbnail files' bytes as stored.
+    void SetUp() override
+    {
+        DocumentPackageTest::SetUp();
+        DocumentPackage document(*root);
+        auto* comic = new CSComic(Size{300, 200});
+        document.setComic(comic);
+        for (const QColor& colour : colours) {
+            comic->addPage(new CSPage);
+            comic->pageAt(comic->pageCount() - 1)->setThumbnail(markedThumbnail(colour).get());
+        }
+        path = place + QStringLiteral("/Marked.comicdoc");
+        ASSERT_TRUE(document.saveDocument(path)) << document.lastError().toStdString();
+        const QString contents = unpacked(path);
+        for (int n = 1; n <= 3; ++n)
+            stored.push_back(readFile(contents + QStringLiteral("/Thumbnails/Page_%1.tif").arg(n)));
+    }
+
+    QByteArray savedThumbnail(const QString& contents, int pageNumber)
+    {
+        return readFile(contents + QStringLiteral("/Thumbnails/Page_%1.tif").arg(pageNumber));
+    }
+
+    const std::vector<QColor> colours{Qt::red, Qt::green, Qt::blue};
+    QString path;
+    std::vector<QByteArray> stored;
+};
+
+TEST_F(LazyThumbnailTest, OpeningAndSavingDecodeNoThumbnailAndKeepTheirBytes)
+{
+    DocumentPackage reopened(*root);
+    ASSERT_TRUE(reopened.openDocument(path)) << reopened.lastError().toStdString();
+    const QString resaved = place + QStringLiteral("/Resaved.comicdoc");
+    ASSERT_TRUE(reopened.saveDocument(resaved));
+    const QString contents = unpacked(resaved);
+    for (int index = 0; index < 3; ++index) {
+        const CSPage& page = *reopened.comic()->pageAt(index);
+        ASSERT_NE(page.storedThumbnail(), nullptr);
+        EXPECT_FALSE(page.storedThumbnail()->isLoaded()) << "page " << index + 1;
+        EXPECT_EQ(savedThumbnail(contents, index + 1), stored[size_t(index)]);
+    }
+    // Asked for, each comes with its pixels, top row first.
+    for (int index = 0; index < 3; ++index)
+        EXPECT_TRUE(showsMark(reopened.comic()->pageAt(index)->thumbnail(), colours[size_t(index)]))
+            << "page " << index + 1;
+}
+
+// Pages inserted, moved and removed: each thumbnail that only changed its
+// page number goes to its new file as the bytes it had, undecoded, and
+// still decodes to its own picture afterwards.
+TEST_F(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
+{
+    DocumentPackage reopened(*root);
+    ASSERT_TRUE(reopened.openDocument(path));
+    CSComic& comic = *reopened.comic();
+    comic.insertPageAtIndex(new CSPage, 0); // new, red, green, blue
+    comic.movePage(3, 1);                   // new, blue, red, green
+    ASSERT_TRUE(reopened.saveDocument(path));
+    QString contents = unpacked(path);
+    EXPECT_FALSE(QFileInfo::exists(contents + QStringLiteral("/Thumbnails/Page_1.tif")));
+    EXPECT_EQ(savedThumbnail(contents, 2), stored[2]);
+    EXPECT_EQ(savedThumbnail(contents, 3), stored[0]);
+    EXPECT_EQ(savedThumbnail(contents, 4), stored[1]);
+    EXPECT_EQ(filesIn(reopened.workingFolder() + QStringLiteral("/Thumbnails")).size(), 3)
+        << "nothing is left beside the thumbnails";
+    for (int index = 1; index < 4; ++index)
+        EXPECT_FALSE(comic.pageAt(index)->storedThumbnail()->isLoaded());
+
+    // The page of the red thumbnail is removed; its file now holds another
+    // page's, yet the page an undo brings back still shows red.
+    comic.removePageAtIndex(2); // new, blue, green
+    ASSERT_TRUE(reopened.saveDocument(path));
+    contents = unpacked(path);
+    EXPECT_EQ(savedThumbnail(contents, 2), stored[2]);
+    EXPECT_EQ(savedThumbnail(contents, 3), stored[1]);
+    EXPECT_FALSE(QFileInfo::exists(contents + QStringLiteral("/Thumbnails/Page_4.tif")));
+    reopened.undoManager().undo();
+    ASSERT_EQ(comic.pageCount(), 4);
+    EXPECT_TRUE(showsMark(comic.pageAt(1)->thumbnail(), Qt::blue));
+    EXPECT_TRUE(showsMark(comic.pageAt(2)->thumbnail(), Qt::red));
+    EXPECT_TRUE(showsMark(comic.pageAt(3)->thumbnail(), Qt::green));
+
+    ASSERT_TRUE(reopened.saveDocument(path));
+    DocumentPackage again(*root);
+    ASSERT_TRUE(again.openDocument(path));
+    for (int index = 1; index < 4; ++index)
+        EXPECT_TRUE(showsMark(again.comic()->pageAt(index)->thumbnail(), colours[size_t((index + 1) % 3)]))
+            << "page " << index + 1;
+}
+
+// A thumbnail file that does not decode never stops the document opening;
+// the page simply has no thumbnail once something asks, and the next save
+// stores none for it.
+TEST_F(LazyThumbnailTest, ADamagedThumbnailLeavesItsPageWithoutOne)
+{
+    const QString contents = unpacked(path);
+    writeFile(contents + QStringLiteral("/Thumbnails/Page_2.tif"), QByteArray("II*\0 not a thumbnail"));
+    const QString damaged = place + QStringLiteral("/Damaged.comicdoc");
+    ASSERT_TRUE(TarArchive::packFolder(contents, damaged));
+
+    DocumentPackage open(*root);
+    ASSERT_TRUE(open.openDocument(damaged)) << open.lastError().toStdString();
+    EXPECT_TRUE(showsMark(open.comic()->pageAt(0)->thumbnail(), Qt::red));
+    EXPECT_EQ(open.comic()->pageAt(1)->thumbnail(), nullptr);
+    EXPECT_EQ(open.comic()->pageAt(1)->storedThumbnail(), nullptr);
+    EXPECT_TRUE(showsMark(open.comic()->pageAt(2)->thumbnail(), Qt::blue));
+    ASSERT_TRUE(open.saveDocument(damaged));
+    EXPECT_EQ(filesIn(unpacked(damaged) + QStringLiteral("/Thumbnails")),
+              (QStringList{QStringLiteral("Page_1.tif"), QStringLiteral("Page_3.tif")}));
+}
+
+// A page copied from an opened document carries a decoded copy of its thumbnail.
+TEST_F(LazyThumbnailTest, ACopiedPageHasItsThumbnailDecoded)
+{
+    DocumentPackage open(*root);
+    ASSERT_TRUE(open.openDocument(path));
+    struct TreeDeleter
+    {
+        void operator()(CSElement* element) const { CSElement::destroyTree(element); }
+    };
+    const std::unique_ptr<CSElement, TreeDeleter> copy(open.comic()->pageAt(2)->clone());
+    auto* page = dynamic_cast<CSPage*>(copy.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->storedThumbnail(), nullptr);
+    EXPECT_TRUE(page->storedThumbnail()->isLoaded());
+    EXPECT_TRUE(showsMark(page->thumbnail(), Qt::blue));
+}
+
 // A picture whose source is its own stored file, spelled another way, must
 // not be deleted before it is copied onto itself.
 TEST_F(DocumentPackageTest, APictureAlreadyInThePackageIsRecognisedByFileIdentity)
