@@ -5,6 +5,7 @@
 
 #include "CliTestSupport.h"
 
+#include "SmallDisk.h"
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
@@ -17,55 +18,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <sys/mount.h>
 
 namespace {
-
-// A small memory file system mounted for the test, filled to the last byte or
-// made read-only once the old files are in place. Mounting needs the right
-// to (root in a container that allows it); without it the tests are skipped,
-// and the storage tests make the same failures through the save fault plan.
-class SmallDisk
-{
-public:
-    explicit SmallDisk(const QString& folder) : m_folder(folder)
-    {
-        QDir().mkpath(folder);
-        m_mounted = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=512k") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-
-    bool isMounted() const { return m_mounted; }
-
-    // Writes a filler file until the disk takes no more.
-    void fill()
-    {
-        QFile filler(m_folder + QStringLiteral("/.filler"));
-        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size()) {
-        }
-        QByteArray byte(1, 'x');
-        while (filler.write(byte) == 1) {
-        }
-    }
-    void makeReadOnly()
-    {
-        ASSERT_EQ(::mount("tmpfs", QFile::encodeName(m_folder).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr),
-                  0)
-            << std::strerror(errno);
-    }
-
-private:
-    QString m_folder;
-    bool m_mounted = false;
-};
 
 enum class Trouble
 {

@@ -1,0 +1,459 @@
+// The main view driven as a person would: through its commands, with the
+// stand-in library and inspector, a recording sound player and answers to
+// its questions given by the test.
+
+#include "mainview/CPaneloraView.h"
+#include "CSCaptionElement.h"
+#include "CSComic.h"
+#include "CSPage.h"
+#include "CSStylesheet.h"
+#include "mainview/CommandSet.h"
+#include "DocumentPackage.h"
+#include "mainview/GSImageBrowser.h"
+#include "NotificationCenter.h"
+#include "NotificationNames.h"
+#include "NSDictionary.h"
+#include "PageTemplates.h"
+#include "mainview/PlainDetailsPanel.h"
+#include "mainview/PlainLibraryPanel.h"
+#include "Preferences.h"
+#include "Resources.h"
+#include "SmallDisk.h"
+#include "SoundPlayer.h"
+#include "TestEnvironment.h"
+#include "editors/CommandIds.h"
+#include "pageview/CSPageView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class RecordingSoundPlayer : public SoundPlayer
+{
+public:
+    explicit RecordingSoundPlayer(QStringList* played) : m_played(played) {}
+    void play(const QString& path, bool) override { *m_played << QFileInfo(path).completeBaseName(); }
+    void stopAll() override {}
+
+private:
+    QStringList* m_played;
+};
+
+class MainViewJourney : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initializeResources();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        setPrefBool(QStringLiteral("PlaySoundsPreference"), true);
+        setPrefBool(QStringLiteral("ToolbarHidden"), false);
+        SoundPlayer::install(std::make_unique<RecordingSoundPlayer>(&sounds));
+        document = std::make_unique<DocumentPackage>();
+        view = std::make_unique<CPaneloraView>();
+        CPaneloraView::Prompts prompts;
+        prompts.ask = [this](const QString& text) {
+            questions << text;
+            return answer;
+        };
+        prompts.reportError = [this](const QString& text) { errors << text; };
+        prompts.chooseFile = [this](bool, const QString&, const QString&, const QString&) { return chosenFile; };
+        view->setPrompts(prompts);
+        view->resize(1040, 732);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    void TearDown() override
+    {
+        view.reset();
+        document.reset();
+        SoundPlayer::install(nullptr);
+        setPrefBool(QStringLiteral("ToolbarHidden"), false);
+    }
+
+    // A letter comic of `pages` pages, each with one caption, attached.
+    CSComic* attachComic(int pages)
+    {
+        auto* comic = new CSComic(Size{612, 792});
+        for (int i = 0; i < pages; ++i) {
+            auto* page = new CSPage(comic->contentSize());
+            page->addChild(new CSCaptionElement(Rect(20 + 10 * i, 20, 120, 40)));
+            comic->addPage(page);
+        }
+        document->setComic(comic);
+        view->attach(*document);
+        sounds.clear();
+        return comic;
+    }
+
+    bool enabled(int id)
+    {
+        view->commands().updateNow();
+        return view->commands().action(id)->isEnabled();
+    }
+
+    bool run(int id) { return view->commands().run(id); }
+
+    CSPage* shownPage() const { return view->pageView()->page(); }
+
+    std::unique_ptr<DocumentPackage> document;
+    std::unique_ptr<CPaneloraView> view;
+    QStringList sounds;
+    QStringList questions;
+    QStringList errors;
+    bool answer = true;
+    QString chosenFile;
+};
+
+TEST_F(MainViewJourney, AnEmptyComicHasOnlyNewPageEnabled)
+{
+    attachComic(0);
+    for (int id : CommandSet::commandIds())
+        EXPECT_EQ(enabled(id), id == ID_NEW_PAGE) << "command " << id;
+    EXPECT_EQ(shownPage(), nullptr);
+    EXPECT_EQ(view->currentPage(), -1);
+    EXPECT_TRUE(view->isUnused());
+}
+
+TEST_F(MainViewJourney, NewPageShowsPageOneOpensTheTrayAndPlaysItsSound)
+{
+    CSComic* comic = attachComic(0);
+    QSignalSpy modified(view.get(), &CPaneloraView::modifiedChanged);
+    ASSERT_TRUE(run(ID_NEW_PAGE));
+    ASSERT_EQ(comic->pageCount(), 1);
+    EXPECT_EQ(shownPage(), comic->pageAt(0));
+    EXPECT_EQ(view->currentPage(), 0);
+    EXPECT_EQ(view->pagePane()->selectedIndex(), 0);
+    EXPECT_EQ(view->itemCount(*view->pagePane()), 1);
+    EXPECT_EQ(view->itemLabel(*view->pagePane(), 0), localizedString(u"Page"_key) + QStringLiteral(" 1"));
+    EXPECT_FALSE(view->itemPicture(*view->pagePane(), 0).isNull()) << "the new page has its thumbnail";
+    EXPECT_TRUE(sounds.contains(QStringLiteral("r new page")));
+    EXPECT_TRUE(sounds.contains(QStringLiteral("r tray open")));
+    auto* library = dynamic_cast<PlainLibraryPanel*>(view->libraryPanel());
+    ASSERT_NE(library, nullptr);
+    EXPECT_EQ(library->preparedCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(view->trayState(), LibraryPanel::TrayState::Open, 5000);
+    EXPECT_FALSE(view->isTrayTimerRunning());
+    EXPECT_DOUBLE_EQ(library->lastStep(), 0.01) << "the first step of a movement";
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(modified.count(), 1);
+    EXPECT_TRUE(enabled(ID_DELETE_PAGE));
+}
+
+TEST_F(MainViewJourney, DeletingTheLastOfThreePagesShowsPageTwo)
+{
+    CSComic* comic = attachComic(3);
+    ASSERT_TRUE(run(ID_NEXT_PAGE));
+    ASSERT_TRUE(run(ID_NEXT_PAGE));
+    ASSERT_EQ(view->currentPage(), 2);
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    EXPECT_EQ(questions, QStringList{localizedString(u"SureDeletePage"_key)});
+    ASSERT_EQ(comic->pageCount(), 2);
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(shownPage(), comic->pageAt(1));
+    EXPECT_EQ(view->pagePane()->selectedIndex(), 1);
+}
+
+TEST_F(MainViewJourney, NoAnswerKeepsThePage)
+{
+    CSComic* comic = attachComic(2);
+    answer = false;
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    EXPECT_EQ(comic->pageCount(), 2);
+    EXPECT_FALSE(document->isModified());
+}
+
+TEST_F(MainViewJourney, DeletingTheOnlyPageThenUndoBringsItBack)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* only = comic->pageAt(0);
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    EXPECT_EQ(comic->pageCount(), 0);
+    EXPECT_EQ(shownPage(), nullptr);
+    EXPECT_EQ(view->currentPage(), -1);
+    // Undo does not need pages.
+    ASSERT_TRUE(enabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    ASSERT_EQ(comic->pageCount(), 1);
+    EXPECT_EQ(comic->pageAt(0), only);
+    EXPECT_EQ(shownPage(), only);
+    EXPECT_EQ(view->currentPage(), 0);
+    EXPECT_EQ(view->pagePane()->selectedIndex(), 0);
+}
+
+// After the first page's deletion is undone, the page shown is the second:
+// Delete page removes that one, not the page at the old index.
+TEST_F(MainViewJourney, AfterUndoingTheFirstPagesDeletionDeletePageRemovesTheShownPage)
+{
+    CSComic* comic = attachComic(3);
+    CSPage* first = comic->pageAt(0);
+    CSPage* second = comic->pageAt(1);
+    CSPage* third = comic->pageAt(2);
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    ASSERT_EQ(shownPage(), second);
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    ASSERT_EQ(comic->pageAt(0), first);
+    EXPECT_EQ(shownPage(), second);
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(view->pagePane()->selectedIndex(), 1);
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    ASSERT_EQ(comic->pageCount(), 2);
+    EXPECT_EQ(comic->pageAt(0), first);
+    EXPECT_EQ(comic->pageAt(1), third);
+    EXPECT_EQ(shownPage(), third);
+}
+
+// Undo and redo change the comic: after a save they make it modified again.
+// Redo clears the selection, which may name what it removes.
+TEST_F(MainViewJourney, UndoAndRedoMarkModifiedAndRedoClearsTheSelection)
+{
+    CSComic* comic = attachComic(2);
+    ASSERT_TRUE(run(ID_DELETE_PAGE));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    document->setModified(false);
+    QSignalSpy modified(view.get(), &CPaneloraView::modifiedChanged);
+    ASSERT_TRUE(run(ID_EDIT_REDO));
+    EXPECT_TRUE(document->isModified());
+    EXPECT_EQ(modified.count(), 1);
+
+    document->setModified(false);
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_TRUE(document->isModified());
+    ASSERT_EQ(comic->pageCount(), 2);
+
+    view->showPage(0);
+    CSPage* page = comic->pageAt(0);
+    CSElement* caption = page->children().front();
+    document->undoManager().beginGroup();
+    page->removeChild(caption);
+    document->undoManager().endGroup();
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    view->pageView()->selectOnly(caption);
+    ASSERT_EQ(view->pageView()->selectedElements().size(), 1u);
+    ASSERT_TRUE(run(ID_EDIT_REDO));
+    EXPECT_TRUE(view->pageView()->selectedElements().empty());
+}
+
+TEST_F(MainViewJourney, NextAndPreviousStopAtTheEnds)
+{
+    CSComic* comic = attachComic(2);
+    ASSERT_TRUE(run(ID_PREVIOUS_PAGE));
+    EXPECT_EQ(view->currentPage(), 0);
+    ASSERT_TRUE(run(ID_NEXT_PAGE));
+    ASSERT_TRUE(run(ID_NEXT_PAGE));
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(shownPage(), comic->pageAt(1));
+    emit view->pagePane()->clicked(0);
+    EXPECT_EQ(shownPage(), comic->pageAt(0));
+}
+
+TEST_F(MainViewJourney, GridSettingsAreTheDocumentsAndMarkItModified)
+{
+    CSComic* comic = attachComic(1);
+    for (int id : {ID_SHOW_GRID, ID_SNAP_TO_GRID, ID_SHOW_GUIDES}) {
+        document->setModified(false);
+        ASSERT_TRUE(run(id));
+        EXPECT_TRUE(document->isModified()) << id;
+        view->commands().updateNow();
+        EXPECT_TRUE(view->commands().action(id)->isChecked()) << id;
+    }
+    EXPECT_TRUE(comic->showsGrid());
+    EXPECT_TRUE(comic->snapsToGrid());
+    EXPECT_TRUE(comic->showsAlignmentGuides());
+    EXPECT_TRUE(view->showsGrid());
+}
+
+TEST_F(MainViewJourney, ToolbarCommandHidesItStoresThePreferenceAndNamesTheOtherWay)
+{
+    attachComic(1);
+    ASSERT_EQ(view->pageView()->y(), 55);
+    ASSERT_TRUE(run(ID_VIEW_TOOLBAR));
+    EXPECT_TRUE(view->isToolbarHidden());
+    EXPECT_TRUE(prefBool(QStringLiteral("ToolbarHidden")));
+    EXPECT_EQ(view->pageView()->y(), 0);
+    view->commands().updateNow();
+    EXPECT_EQ(view->commands().action(ID_VIEW_TOOLBAR)->text(), localizedString(u"-show-toolbar"_key));
+    ASSERT_TRUE(run(ID_VIEW_TOOLBAR));
+    EXPECT_FALSE(prefBool(QStringLiteral("ToolbarHidden")));
+    EXPECT_EQ(view->pageView()->y(), 55);
+}
+
+TEST_F(MainViewJourney, SidebarTabsAndDetailsFollowTheSelection)
+{
+    CSComic* comic = attachComic(1);
+    ASSERT_TRUE(run(ID_SHOW_DETAILS));
+    EXPECT_EQ(view->sidebarTab(), 1);
+    auto* details = dynamic_cast<PlainDetailsPanel*>(view->detailsPanel());
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->shown(), PlainDetailsPanel::Shown::Page);
+    EXPECT_EQ(details->stylesheet(), comic->stylesheet());
+    CSElement* caption = comic->pageAt(0)->children().front();
+    view->pageView()->selectOnly(caption);
+    EXPECT_EQ(details->shown(), PlainDetailsPanel::Shown::Element);
+    EXPECT_EQ(details->element(), caption);
+    ASSERT_TRUE(run(ID_SHOW_LIBRARIES));
+    EXPECT_EQ(view->sidebarTab(), 0);
+}
+
+// A template chosen in the tray fills an empty current page; a page with
+// elements gets a new page after it.
+TEST_F(MainViewJourney, ATemplateFromTheLibraryFillsAnEmptyPageOrAddsOne)
+{
+    CSComic* comic = attachComic(1);
+    RefPtr<CSPage> gridPage(CSPage::pageWithGrid(Size{540, 720}, 2, 2, 10));
+    RefPtr<NSDictionary> grid(PageTemplates::templateFromPage(*gridPage));
+    ASSERT_TRUE(grid);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::TemplateSelected, view->libraryPanel(),
+                                                         grid.get());
+    ASSERT_EQ(comic->pageCount(), 2);
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(comic->pageAt(1)->panels().size(), 4u);
+
+    ASSERT_TRUE(run(ID_NEW_PAGE));
+    ASSERT_EQ(comic->pageCount(), 3);
+    CSPage* empty = comic->pageAt(2);
+    NotificationCenter::defaultCenter().postNotification(NotificationNames::TemplateSelected, view->libraryPanel(),
+                                                         grid.get());
+    EXPECT_EQ(comic->pageCount(), 3);
+    EXPECT_EQ(empty->panels().size(), 4u);
+}
+
+// A library whose tray takes several steps, driven by a clock the test moves.
+class SlowTray : public PlainLibraryPanel
+{
+public:
+    QList<double> steps;
+    int stepsToGo = 3;
+    TrayState animateTray(double dt, TrayState moving) override
+    {
+        steps << dt;
+        if (--stepsToGo > 0)
+            return moving;
+        stepsToGo = 3;
+        return moving == TrayState::Opening ? TrayState::Open : TrayState::Closed;
+    }
+};
+
+TEST_F(MainViewJourney, TheTrayMovesByTheClockAndStopsItsTimer)
+{
+    attachComic(1);
+    auto* tray = new SlowTray;
+    view->setLibraryPanel(tray);
+    qint64 now = 1000;
+    view->setTrayClock([&now] { return now; });
+    ASSERT_TRUE(run(ID_OPEN_TRAY));
+    EXPECT_EQ(view->trayState(), LibraryPanel::TrayState::Opening);
+    EXPECT_TRUE(view->isTrayTimerRunning());
+    ASSERT_TRUE(run(ID_OPEN_TRAY)) << "ignored while opening";
+    EXPECT_EQ(sounds.count(QStringLiteral("r tray open")), 1);
+    view->stepTray();
+    now += 25;
+    view->stepTray();
+    now += 40;
+    view->stepTray();
+    EXPECT_EQ(tray->steps, (QList<double>{0.01, 0.025, 0.04}));
+    EXPECT_EQ(view->trayState(), LibraryPanel::TrayState::Open);
+    EXPECT_FALSE(view->isTrayTimerRunning());
+
+    tray->setTrayHeldOpen(true);
+    view->closeTray();
+    EXPECT_EQ(view->trayState(), LibraryPanel::TrayState::Open) << "held open";
+    tray->setTrayHeldOpen(false);
+    view->closeTray();
+    EXPECT_EQ(view->trayState(), LibraryPanel::TrayState::Closing);
+    EXPECT_TRUE(sounds.contains(QStringLiteral("r tray close")));
+    QTRY_COMPARE_WITH_TIMEOUT(view->trayState(), LibraryPanel::TrayState::Closed, 5000);
+    EXPECT_EQ(tray->steps.size(), 6);
+    EXPECT_DOUBLE_EQ(tray->steps.at(3), 0.01) << "a new movement starts with its first step";
+}
+
+TEST_F(MainViewJourney, ADamagedStylesheetIsRefusedAndUndoGoesBackFromAGoodOne)
+{
+    CSComic* comic = attachComic(1);
+    CSStylesheet* before = comic->stylesheet();
+    ASSERT_NE(before, nullptr);
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("stylesheets"));
+    chosenFile = folder + QStringLiteral("/damaged.comicstl");
+    {
+        QFile damaged(chosenFile);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("<stylesheet><styles kind=");
+    }
+    ASSERT_TRUE(run(ID_OPEN_STYLESHEET));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.front().contains(QStringLiteral("damaged.comicstl"))) << errors.front().toStdString();
+    EXPECT_EQ(comic->stylesheet(), before);
+    EXPECT_FALSE(document->isModified());
+
+    chosenFile = folder + QStringLiteral("/good.comicstl");
+    {
+        RefPtr<CSStylesheet> good(CSStylesheet::newStylesheet());
+        ASSERT_TRUE(good->saveToFile(chosenFile));
+    }
+    ASSERT_TRUE(run(ID_OPEN_STYLESHEET));
+    CSStylesheet* opened = comic->stylesheet();
+    ASSERT_NE(opened, before);
+    auto* details = dynamic_cast<PlainDetailsPanel*>(view->detailsPanel());
+    EXPECT_EQ(details->stylesheet(), opened);
+    EXPECT_TRUE(document->isModified());
+
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(comic->stylesheet(), before);
+    EXPECT_EQ(details->stylesheet(), before) << "the view follows the comic's stylesheet back";
+    ASSERT_TRUE(run(ID_EDIT_REDO));
+    EXPECT_EQ(comic->stylesheet(), opened);
+    EXPECT_EQ(details->stylesheet(), opened);
+}
+
+TEST_F(MainViewJourney, SavingAStylesheetIntoAReadOnlyFolderKeepsTheOldFile)
+{
+    attachComic(1);
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("readonly")) + QStringLiteral("/disk");
+    SmallDisk disk(folder);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "no file system can be mounted here";
+    chosenFile = folder + QStringLiteral("/Mine.comicstl");
+    const QByteArray old = "<stylesheet>the old one</stylesheet>";
+    {
+        QFile file(chosenFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    disk.makeReadOnly();
+    ASSERT_TRUE(run(ID_SAVE_STYLESHEET));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.front(), localizedFormat(u"$StylesheetSaveFailed"_key, QStringLiteral("Mine.comicstl")));
+    QFile file(chosenFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Mine.comicstl")});
+}
+
+TEST_F(MainViewJourney, DetachingEmptiesTheViewAndANewDocumentGetsANewIdentity)
+{
+    attachComic(2);
+    const QUuid first = view->documentId();
+    EXPECT_FALSE(first.isNull());
+    view->detach();
+    EXPECT_EQ(view->comic(), nullptr);
+    EXPECT_EQ(shownPage(), nullptr);
+    EXPECT_EQ(view->itemCount(*view->pagePane()), 0);
+    EXPECT_TRUE(view->documentId().isNull());
+    attachComic(1);
+    EXPECT_FALSE(view->documentId().isNull());
+    EXPECT_NE(view->documentId(), first);
+}
+
+} // namespace
