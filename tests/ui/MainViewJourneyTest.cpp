@@ -21,6 +21,7 @@
 #include "SmallDisk.h"
 #include "SoundPlayer.h"
 #include "TestEnvironment.h"
+#include "dialogs/CGridSpacingDialog.h"
 #include "editors/CommandIds.h"
 #include "pageview/CSPageView.h"
 
@@ -30,7 +31,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -273,6 +276,43 @@ TEST_F(MainViewJourney, GridSettingsAreTheDocumentsAndMarkItModified)
     EXPECT_TRUE(comic->snapsToGrid());
     EXPECT_TRUE(comic->showsAlignmentGuides());
     EXPECT_TRUE(view->showsGrid());
+}
+
+TEST(GridSpacingDialog, KeepsTheIntervalAndTheToleranceInTheirRanges)
+{
+    struct Case
+    {
+        int interval, tolerance, wantedInterval, wantedTolerance;
+    };
+    for (const Case& c : {Case{15, 8, 15, 8}, Case{4, 0, 5, 1}, Case{101, 11, 100, 10}, Case{5, 1, 5, 1}, Case{100, 10, 100, 10}}) {
+        CGridSpacingDialog dialog(15, 8);
+        dialog.intervalField()->setValue(c.interval);
+        dialog.toleranceField()->setValue(c.tolerance);
+        EXPECT_EQ(dialog.interval(), c.wantedInterval) << c.interval;
+        EXPECT_EQ(dialog.tolerance(), c.wantedTolerance) << c.tolerance;
+    }
+}
+
+TEST_F(MainViewJourney, GridSpacingStoresIntoTheComicAndMarksItModified)
+{
+    CSComic* comic = attachComic(1);
+    bool seen = false;
+    QTimer::singleShot(0, view.get(), [&seen] {
+        auto* dialog = qobject_cast<CGridSpacingDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        EXPECT_EQ(dialog->interval(), 15);
+        EXPECT_EQ(dialog->focusWidget(), dialog->intervalField());
+        dialog->intervalField()->setValue(40);
+        dialog->toleranceField()->setValue(3);
+        dialog->accept();
+    });
+    ASSERT_TRUE(run(ID_GRID_SPACING));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(comic->gridInterval(), 40);
+    EXPECT_EQ(comic->snapTolerance(), 3);
+    EXPECT_TRUE(document->isModified());
 }
 
 TEST_F(MainViewJourney, ToolbarCommandHidesItStoresThePreferenceAndNamesTheOtherWay)

@@ -163,8 +163,8 @@ void CPaneloraView::buildChildren()
     m_detailsTab = new PictureButton(u"Sidebar-Tabs-Details"_btn.up(), u"Sidebar-Tabs-Details"_btn.down(), m_sidebar);
     m_librariesTab->setCheckable(true);
     m_detailsTab->setCheckable(true);
-    m_librariesTab->setToolTip(localizedString(u"libraries"_key));
-    m_detailsTab->setToolTip(localizedString(u"details"_key));
+    m_librariesTab->setText(localizedString(u"libraries"_key));
+    m_detailsTab->setText(localizedString(u"details"_key));
     connect(m_librariesTab, &QAbstractButton::clicked, this, [this] { setSidebarTab(0); });
     connect(m_detailsTab, &QAbstractButton::clicked, this, [this] { setSidebarTab(1); });
     m_stack = new QStackedWidget(m_sidebar);

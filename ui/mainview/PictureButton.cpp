@@ -31,6 +31,13 @@ void PictureButton::paintEvent(QPaintEvent*)
     const PictureName name = down && !m_down.isEmpty() ? m_down : m_normal;
     const QPixmap picture = ResourceArt::pixmap(name, devicePixelRatioF());
     painter.drawPixmap(QPoint(0, 0), picture);
+    if (!text().isEmpty()) {
+        QFont font = painter.font();
+        font.setBold(down);
+        painter.setFont(font);
+        painter.setPen(palette().buttonText().color());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
     if (down && m_down.isEmpty())
         painter.fillRect(rect(), QColor(0, 0, 0, 40));
     if (!isEnabled())

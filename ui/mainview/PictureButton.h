@@ -4,9 +4,9 @@
 
 #include <QAbstractButton>
 
-// A button that is only its picture: the page pane's buttons and the
-// sidebar's tabs. A checked or pressed button shows its second picture
-// when it has one.
+// A button drawn by its picture: the page pane's buttons and the sidebar's
+// tabs. A checked or pressed button shows its second picture when it has
+// one; a text, when set, is written across the middle.
 class PictureButton : public QAbstractButton
 {
     Q_OBJECT
