@@ -4,6 +4,7 @@
 #include "CSComic.h"
 #include "CSPage.h"
 #include "GraphicsParams.h"
+#include "OutputDPIGuard.h"
 #include "PAImage.h"
 #include "ScopedCurrentContext.h"
 
@@ -79,7 +80,10 @@ RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceS
     if (!prepareContext(pixels, deviceScale))
         return nullptr;
 
-    m_comic.setOutputDPI(outputDPI);
+    // The resolution holds for this drawing only: a thumbnail drawn between
+    // two repaints must not leave the page view or the next export drawing
+    // pictures for the thumbnail's resolution.
+    const OutputDPIGuard resolution(m_comic, outputDPI);
     {
         ScopedCurrentContext current(m_context.get());
         const float scale = dotsPerInch / 72.0f;

@@ -29,8 +29,9 @@ public:
 
     // The paper at dots per inch: the oriented paper size x dpi / 72.
     Size pixelSize(float dotsPerInch) const;
-    // Page index from 0. Sets the stylesheet's "OutputDPI" first, so that
-    // pictures filter for the resolution. 32 bits with alpha or 24 without.
+    // Page index from 0. Sets the stylesheet's "OutputDPI" while it draws, so
+    // that pictures filter for the resolution, and puts back the value it
+    // found. 32 bits with alpha or 24 without.
     // Null for a page that does not exist, a resolution that is not positive
     // and finite, or a picture too large to allocate.
     RefPtr<PAImage> renderPage(int index, float dotsPerInch, bool withAlpha);

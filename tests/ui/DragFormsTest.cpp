@@ -18,7 +18,10 @@ namespace {
 TEST(DragForms, PaletteItemsAreExactlyFourLittleEndianBytes)
 {
     EXPECT_EQ(DragForms::encodePaletteItem(13), QByteArray::fromHex("0d000000"));
-    EXPECT_EQ(DragForms::decodePaletteItem(DragForms::encodePaletteItem(-7)), -7);
+    EXPECT_EQ(DragForms::decodePaletteItem(DragForms::encodePaletteItem(13)), 13);
+    // Four bytes from another program that name no palette item.
+    EXPECT_FALSE(DragForms::decodePaletteItem(DragForms::encodePaletteItem(-7)));
+    EXPECT_FALSE(DragForms::decodePaletteItem(DragForms::encodePaletteItem(99)));
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray::fromHex("0d0000")));
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray::fromHex("0d00000000")));
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray()));

@@ -1,5 +1,5 @@
 #include "mainview/CSElementWellView.h"
-#include "mainview/ElementDragData.h"
+#include "pageview/DragForms.h"
 
 #include "Resources.h"
 
@@ -21,10 +21,10 @@ public:
 };
 const auto* const kInterfaceTexts = ::testing::AddGlobalTestEnvironment(new InterfaceTexts);
 
-TEST(ElementDragData, TheItemIsFourBytesLittleEndian)
+TEST(PaletteItemForm, TheItemIsFourBytesLittleEndian)
 {
-    EXPECT_EQ(ElementDragData::encode(21), QByteArray("\x15\x00\x00\x00", 4));
-    EXPECT_EQ(ElementDragData::encode(-1), QByteArray("\xff\xff\xff\xff", 4));
+    EXPECT_EQ(DragForms::encodePaletteItem(21), QByteArray("\x15\x00\x00\x00", 4));
+    EXPECT_EQ(DragForms::encodePaletteItem(-1), QByteArray("\xff\xff\xff\xff", 4));
 
     const struct
     {
@@ -44,12 +44,12 @@ TEST(ElementDragData, TheItemIsFourBytesLittleEndian)
         {QByteArray(), std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ElementDragData::decode(c.bytes), c.item) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(DragForms::decodePaletteItem(c.bytes), c.item) << c.bytes.toHex().toStdString();
 
-    std::unique_ptr<QMimeData> mime(ElementDragData::mimeData(12));
+    std::unique_ptr<QMimeData> mime(DragForms::paletteItemMimeData(12));
     EXPECT_TRUE(mime->hasFormat(QStringLiteral("Panelora.CSElement")));
-    EXPECT_EQ(ElementDragData::itemOf(mime.get()), 12);
-    EXPECT_EQ(ElementDragData::itemOf(nullptr), std::nullopt);
+    EXPECT_EQ(DragForms::paletteItemOf(mime.get()), 12);
+    EXPECT_EQ(DragForms::paletteItemOf(nullptr), std::nullopt);
 }
 
 TEST(ElementWell, FifteenButtonsEachADistinctItemWithoutOverlap)
@@ -59,8 +59,8 @@ TEST(ElementWell, FifteenButtonsEachADistinctItemWithoutOverlap)
     std::set<int> items;
     for (std::size_t i = 0; i < well.buttons().size(); ++i) {
         const int item = well.buttons()[i].item;
-        EXPECT_TRUE(ElementDragData::isPaletteItem(item));
-        EXPECT_NE(item, ElementDragData::kPanelItem);
+        EXPECT_TRUE(DragForms::isPaletteItem(item));
+        EXPECT_NE(item, DragForms::kPanelItem);
         items.insert(item);
         const QRect rect = well.buttonRect(int(i));
         EXPECT_FALSE(rect.isEmpty());

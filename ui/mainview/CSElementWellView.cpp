@@ -1,6 +1,6 @@
 #include "CSElementWellView.h"
 
-#include "ElementDragData.h"
+#include "pageview/DragForms.h"
 #include "ResourceArt.h"
 #include "Resources.h"
 #include "SoundPlayer.h"
@@ -162,7 +162,7 @@ void CSElementWellView::startDrag(int index)
     const Button& button = kButtons[index];
     emit dragStarted(button.item);
     auto* drag = new QDrag(this);
-    drag->setMimeData(ElementDragData::mimeData(button.item));
+    drag->setMimeData(DragForms::paletteItemMimeData(button.item));
     const QPixmap picture = ResourceArt::pixmap(button.prefix.up(), devicePixelRatioF());
     drag->setPixmap(picture);
     drag->setHotSpot(m_pressPoint - button.position);

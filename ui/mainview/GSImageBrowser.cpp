@@ -127,7 +127,10 @@ void GSImageBrowser::paintEvent(QPaintEvent* event)
     const int scroll = scrollPosition();
     const qreal ratio = devicePixelRatioF();
 
-    for (int i = 0; i < m_layout.count(); ++i) {
+    // Only the cells in the update area: a long comic asks for the
+    // pictures of the cells on show, never for the others.
+    const auto [first, last] = m_layout.itemsMeeting(event->rect().top(), event->rect().bottom(), scroll);
+    for (int i = first; i >= 0 && i <= last; ++i) {
         const QRect cell = m_layout.cellRect(i, scroll);
         if (!cell.intersects(event->rect()))
             continue;

@@ -35,6 +35,8 @@ public:
     bool shadows() const { return m_shadows; }
 
     int scrollPosition() const;
+    // The first and last item with a cell in view; {-1, -1} for none.
+    std::pair<int, int> visibleItems() const { return m_layout.visibleItems(scrollPosition()); }
 
 signals:
     // A press on an item that did not become a drag, or a key move.

@@ -48,6 +48,21 @@ int ImageBrowserLayout::indexAt(QPoint point, int scroll) const
     return index < m_count ? index : -1;
 }
 
+std::pair<int, int> ImageBrowserLayout::itemsMeeting(int top, int bottom, int scroll) const
+{
+    const long long first = std::max(0LL, (long long)(top) + scroll);
+    const long long last = (long long)(bottom) + scroll;
+    if (m_count == 0 || last < first)
+        return {-1, -1};
+    const long long firstRow = first / cellHeight();
+    const long long lastRow = std::min<long long>(last / cellHeight(), rows() - 1);
+    if (firstRow > lastRow)
+        return {-1, -1};
+    const long long from = firstRow * m_columns;
+    const long long to = std::min<long long>(lastRow * m_columns + m_columns - 1, m_count - 1);
+    return {int(from), int(to)};
+}
+
 int ImageBrowserLayout::dropIndexAt(QPoint point, int scroll) const
 {
     if (m_count == 0)

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <utility>
+
 // The geometry of the thumbnail browser, without a window: cells in rows
 // and columns across the client width, scrolled vertically, and the moves
 // of the selection by key.
@@ -32,6 +34,12 @@ public:
     // The row under a point, whether or not it holds an item there (drops
     // past the last item go to the last).
     int dropIndexAt(QPoint point, int scroll) const;
+
+    // The first and last item whose cells meet the client rows top..bottom
+    // (inclusive) at a scroll position; {-1, -1} when none does.
+    std::pair<int, int> itemsMeeting(int top, int bottom, int scroll) const;
+    // The items of the visible client area.
+    std::pair<int, int> visibleItems(int scroll) const { return itemsMeeting(0, m_client.height() - 1, scroll); }
 
     // The scroll range is 0..scrollMaximum: the last row can reach the bottom.
     int scrollMaximum() const;
