@@ -217,6 +217,15 @@ CSElement* CSPage::stackingSubject(CSElement* element) const
     return subject;
 }
 
+int CSPage::nextStackingUnit(int from, int step) const
+{
+    for (int i = from + step; i >= 0 && i < childCount(); i += step) {
+        if (!childAt(i)->master())
+            return i;
+    }
+    return -1;
+}
+
 void CSPage::bringChildrenToFront(const CSElement* element)
 {
     if (!element->childrenFollowStacking())
@@ -261,9 +270,20 @@ void CSPage::bringChildForward(CSElement* element)
     const int from = indexOfChild(element);
     if (from < 0)
         return;
-    if (element->isPanel() && from == lastPanelIndex())
+    if (element->isPanel()) {
+        if (from == lastPanelIndex())
+            return;
+        CSElement::bringChildForward(element);
+        postChanged();
         return;
-    CSElement::bringChildForward(element);
+    }
+    // One place is one stacking unit: the parts of a balloon (its own or
+    // another's) are drawn by their balloon and are no step of their own.
+    const int to = nextStackingUnit(from, 1);
+    if (to < 0)
+        return;
+    registerUndo(new CSUndoSendElementBackward(this, element, from));
+    moveChildQuietly(from, to);
     bringChildrenToFront(element);
     postChanged();
 }
@@ -301,10 +321,10 @@ void CSPage::sendChildBackward(CSElement* element)
         return;
     int to = from - 1;
     if (!element->isPanel()) {
-        if (element->isClipped() && from - 1 <= indexOfChild(element->clipSource()))
+        to = nextStackingUnit(from, -1);
+        if (to <= lastPanelIndex())
             return;
-        to = std::max(from - 1, lastPanelIndex() + 1);
-        if (to >= from)
+        if (element->isClipped() && to <= indexOfChild(element->clipSource()))
             return;
     }
     registerUndo(new CSUndoBringElementForward(this, element, from));

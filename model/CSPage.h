@@ -110,6 +110,9 @@ private:
     // The element that moves when the given one is restacked: its master
     // when it belongs to one.
     CSElement* stackingSubject(CSElement* element) const;
+    // The index of the nearest child from `from` in the direction of step
+    // (1 front, -1 back) that belongs to no balloon; -1 when none.
+    int nextStackingUnit(int from, int step) const;
     void bringChildrenToFront(const CSElement* element);
     void placeChildrenAfter(const CSElement* element);
 

@@ -89,6 +89,50 @@ TEST(PageBand, StackingKeepsPanelsInTheirBand)
     }
 }
 
+TEST(PageBand, OnePlaceForwardOrBackPassesAWholeBalloon)
+{
+    // A balloon's parts stand in the list behind it but are drawn by it:
+    // stepping over a part alone would change nothing on the page.
+    struct Row
+    {
+        CUndoManager undo;
+        std::unique_ptr<CSPage, PageDeleter> page{new CSPage(Size{600, 800})};
+        CSCaptionElement* a = new CSCaptionElement(Rect(20, 20, 100, 40));
+        TestBalloon* balloon = new TestBalloon(Rect(300, 300, 100, 60));
+        TestPart* part = new TestPart(Rect(310, 310, 80, 40));
+        CSCaptionElement* b = new CSCaptionElement(Rect(20, 80, 100, 40));
+        Row()
+        {
+            for (CSElement* e : std::initializer_list<CSElement*>{a, balloon, part, b})
+                page->addChild(e);
+            part->setMaster(balloon);
+            page->setUndoManager(&undo);
+        }
+        std::vector<CSElement*> units() const
+        {
+            std::vector<CSElement*> list;
+            for (CSElement* e : page->children())
+                if (!e->master())
+                    list.push_back(e);
+            return list;
+        }
+    };
+    {
+        Row row;
+        row.page->bringChildForward(row.balloon);
+        EXPECT_EQ(row.units(), (std::vector<CSElement*>{row.a, row.b, row.balloon}));
+        row.undo.undo();
+        EXPECT_EQ(row.page->children(), (std::vector<CSElement*>{row.a, row.balloon, row.part, row.b}));
+    }
+    {
+        Row row;
+        row.page->sendChildBackward(row.b);
+        EXPECT_EQ(row.units(), (std::vector<CSElement*>{row.a, row.b, row.balloon}));
+        row.undo.undo();
+        EXPECT_EQ(row.page->children(), (std::vector<CSElement*>{row.a, row.balloon, row.part, row.b}));
+    }
+}
+
 TEST(PageBand, ReadingAFileKeepsPanelsAtTheBack)
 {
     const char xml[] = R"(<element type="page" w="600" h="800"><style name=""/><elements>
