@@ -1,6 +1,15 @@
 #include "CPaneloraView.h"
 
 #include "CSComic.h"
+#include "CSPageIconView.h"
+#include "CSSFXElement.h"
+#include "CSSpeechElement.h"
+#include "ComicClipboard.h"
+#include "ElementCommands.h"
+#include "ElementFactory.h"
+#include "StyleCommands.h"
+#include "TextCommands.h"
+#include "ThumbnailRefresher.h"
 #include "CSElementWellView.h"
 #include "CSPage.h"
 #include "CSStylesheet.h"
@@ -12,7 +21,6 @@
 #include "NSDictionary.h"
 #include "PAImage.h"
 #include "PageFormatChange.h"
-#include "PageRenderer.h"
 #include "PageTemplates.h"
 #include "PageTypes.h"
 #include "PictureButton.h"
@@ -28,6 +36,8 @@
 #include "dialogs/CGridSpacingDialog.h"
 #include "dialogs/CNewLetteringDialog.h"
 #include "dialogs/CPageFormatDialog.h"
+#include "dialogs/CPasteStyleDialog.h"
+#include "pageview/DragForms.h"
 #include "editors/CElementEditor.h"
 #include "editors/CPanelTagger.h"
 #include "editors/CommandIds.h"
@@ -53,7 +63,6 @@ namespace {
 using Kind = CommandContext::ElementKind;
 using TrayState = LibraryPanel::TrayState;
 
-constexpr int kThumbnailInterval = 5000;
 constexpr int kTrayInterval = 10;
 constexpr double kFirstTrayStep = 0.01;
 const QString kToolbarHiddenPreference = QStringLiteral("ToolbarHidden");
@@ -100,8 +109,6 @@ CPaneloraView::CPaneloraView(QWidget* parent)
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
 
-    m_thumbnailTimer.setInterval(kThumbnailInterval);
-    connect(&m_thumbnailTimer, &QTimer::timeout, this, &CPaneloraView::refreshCurrentThumbnail);
     m_trayTimer.setInterval(kTrayInterval);
     connect(&m_trayTimer, &QTimer::timeout, this, &CPaneloraView::stepTray);
 
@@ -117,7 +124,6 @@ CPaneloraView::CPaneloraView(QWidget* parent)
 
 CPaneloraView::~CPaneloraView()
 {
-    m_thumbnailTimer.stop();
     m_trayTimer.stop();
     setPrefBool(kToolbarHiddenPreference, m_toolbarHidden);
     // The page view asks its delegate while it goes; it must go first.
@@ -302,13 +308,21 @@ void CPaneloraView::attach(DocumentPackage& document)
     m_details->setStylesheet(m_comic->stylesheet());
     const Rect paper = pageRect();
     m_pageView->setCentre(Point{paper.midX(), paper.midY()});
-    m_renderer = std::make_unique<PageRenderer>(*m_comic);
+    m_thumbnails = std::make_unique<CSPageIconView>(*m_comic, m_undo);
+    connect(m_thumbnails.get(), &CSPageIconView::thumbnailChanged, m_pane->viewport(), qOverload<>(&QWidget::update));
+    m_refresher = std::make_unique<ThumbnailRefresher>(*m_thumbnails, [this] {
+        ThumbnailRefresher::Situation situation;
+        situation.currentIndex = m_currentPage;
+        std::tie(situation.firstVisible, situation.lastVisible) = m_pane->visibleItems();
+        // Printing and exports draw the comic at their own resolution.
+        situation.dragging = m_pageView->isDragging() || m_printing;
+        return situation;
+    });
     m_currentPage = -1;
     showPage(m_comic->pageCount() > 0 ? 0 : -1);
-    refreshAllThumbnails();
     reloadPane();
     selectInPane(m_currentPage);
-    m_thumbnailTimer.start();
+    m_refresher->start();
 
     NotificationCenter& centre = NotificationCenter::defaultCenter();
     centre.addObserver(this, &CPaneloraView::comicChanged, NotificationNames::CSComicChangedNotification, m_comic);
@@ -333,8 +347,8 @@ void CPaneloraView::detach()
         m_pageView->setPage(nullptr);
     }
     NotificationCenter::defaultCenter().removeObserver(this);
-    m_thumbnailTimer.stop();
-    m_renderer.reset();
+    m_refresher.reset();
+    m_thumbnails.reset();
     m_previews.setStylesheet(nullptr);
     m_observedStylesheet = nullptr;
     m_comic = nullptr;
@@ -415,7 +429,19 @@ CommandContext CPaneloraView::commandContext() const
             c.pasteTargetKinds << element->stylePrefix();
     if (CSPage* page = currentPageObject(); page && !c.pasteTargetKinds.contains(page->stylePrefix()))
         c.pasteTargetKinds << page->stylePrefix();
-    // The text target's fields come with the text commands.
+    if (const std::vector<CSElement*> targets = TextCommands::targets(selected); !targets.empty()) {
+        const TextCommands::TextState text = TextCommands::state(targets);
+        c.targetHasText = text.hasText;
+        c.textBold = text.bold;
+        c.textItalic = text.italic;
+        c.textUnderline = text.underline;
+        c.textStrikeout = text.strikeout;
+        c.textSuperscript = text.superscript;
+        c.textSubscript = text.subscript;
+        c.textAlignment = text.alignment == TextAlignment::Center  ? CommandContext::TextAlignment::Center
+                          : text.alignment == TextAlignment::Right ? CommandContext::TextAlignment::Right
+                                                                   : CommandContext::TextAlignment::Left;
+    }
     return c;
 }
 
@@ -481,9 +507,22 @@ void CPaneloraView::runCommand(int id)
     case ID_OPEN_TRAY: openTray(); break;
     case ID_OPEN_STYLESHEET: openStylesheet(); break;
     case ID_SAVE_STYLESHEET: saveStylesheet(); break;
+    case ID_EDIT_COPY: copy(); break;
+    case ID_EDIT_CUT: cut(); break;
+    case ID_EDIT_PASTE: paste(); break;
+    case ID_COPY_STYLE: copyStyle(); break;
+    case ID_PASTE_STYLE: pasteStyle(); break;
+    case ID_DELETE_STYLE: deleteStyle(); break;
+    case ID_PAGE_TEXT_BIGGER:
+    case ID_PAGE_TEXT_SMALLER:
+    case ID_PAGE_TEXT_CLEAR:
+        pageText(id);
+        break;
     default:
-        // The element, clipboard, text and style commands come with their
-        // own pieces.
+        if (TextCommands::isTextCommand(id))
+            textCommand(id);
+        else
+            arrange(id);
         break;
     }
     requestUpdate();
@@ -613,25 +652,31 @@ void CPaneloraView::selectInPane(int index)
 
 void CPaneloraView::refreshThumbnail(int index)
 {
-    if (m_renderer && !m_printing && m_comic && index >= 0 && index < m_comic->pageCount()) {
-        m_renderer->updateThumbnail(index);
-        m_pane->viewport()->update();
-    }
+    if (m_thumbnails && !m_printing && index >= 0 && index < m_thumbnails->pageCount())
+        m_thumbnails->refreshPage(index);
 }
 
 void CPaneloraView::refreshAllThumbnails()
 {
-    if (!m_comic)
-        return;
-    for (int i = 0; i < m_comic->pageCount(); ++i)
-        refreshThumbnail(i);
+    if (m_thumbnails && !m_printing)
+        m_thumbnails->rebuild();
 }
 
 void CPaneloraView::refreshCurrentThumbnail()
 {
-    if (m_pageView->isDragging())
+    if (m_pageView->isDragging() || !m_thumbnails || !m_thumbnails->isStale(m_currentPage))
         return;
     refreshThumbnail(m_currentPage);
+}
+
+void CPaneloraView::refreshVisibleStale()
+{
+    if (!m_thumbnails || m_printing)
+        return;
+    const auto [first, last] = m_pane->visibleItems();
+    for (int i = std::max(0, first); i <= last; ++i)
+        if (m_thumbnails->isStale(i))
+            m_thumbnails->refreshPage(i);
 }
 
 void CPaneloraView::newPage()
@@ -760,7 +805,6 @@ void CPaneloraView::pageFormat()
     m_undo->endGroup();
     if (!applied)
         return;
-    m_renderer = std::make_unique<PageRenderer>(*m_comic);
     refreshAllThumbnails();
     reloadPane();
     selectInPane(m_currentPage);
@@ -788,7 +832,7 @@ void CPaneloraView::openStylesheet()
     m_undo->endGroup();
     followStylesheet();
     m_pageView->viewport()->update();
-    refreshAllThumbnails();
+    refreshVisibleStale();
     markModified();
 }
 
@@ -975,30 +1019,83 @@ void CPaneloraView::registerPicture(PAImage* picture)
         m_comic->addPicture(picture);
 }
 
-bool CPaneloraView::importPictureFile(PAImage*)
+bool CPaneloraView::importPictureFile(PAImage* picture)
 {
-    // Comes with the clipboard's picture import.
+    if (!m_comic || !picture)
+        return false;
+    QString message;
+    if (ComicClipboard::importPictureFile(picture, false, clipboardDocument(), &message))
+        return true;
+    if (!message.isEmpty())
+        m_prompts.reportError(message);
     return false;
+}
+
+void CPaneloraView::carryOut(const CreatedElements& made)
+{
+    if (made.refused) {
+        QApplication::beep();
+        return;
+    }
+    if (!made.selection.empty()) {
+        m_pageView->selectOnly(made.selection.front());
+        for (std::size_t i = 1; i < made.selection.size(); ++i)
+            m_pageView->addToSelection(made.selection[i]);
+    }
+    if (made.textEditing)
+        m_pageView->beginTextEditing(made.textEditing);
+    if (!made.sound.isEmpty())
+        playSound(made.sound);
+}
+
+CSSpeechElement* CPaneloraView::selectedBalloon() const
+{
+    CSElement* selected = m_pageView->singleSelection();
+    if (!selected)
+        return nullptr;
+    if (selected->elementKind() != CSElementKind::Balloon)
+        selected = selected->master();
+    if (!selected || selected->elementKind() != CSElementKind::Balloon)
+        return nullptr;
+    return static_cast<CSSpeechElement*>(selected);
+}
+
+CSSpeechElement* CPaneloraView::balloonForExtend() const
+{
+    // The balloon under the drop point; a drag clears the selection as it
+    // comes in, so the selected one is only the fallback.
+    for (CSElement* element : m_pageView->elementsAt(m_pageView->insertionPoint())) {
+        CSElement* balloon = element->elementKind() == CSElementKind::Balloon ? element : element->master();
+        if (balloon && balloon->elementKind() == CSElementKind::Balloon)
+            return static_cast<CSSpeechElement*>(balloon);
+    }
+    return selectedBalloon();
 }
 
 void CPaneloraView::newPanel()
 {
-    // Comes with the element commands.
+    if (CSPage* page = currentPageObject())
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newPanel());
 }
 
 void CPaneloraView::newCaption()
 {
-    // Comes with the element commands.
+    if (CSPage* page = currentPageObject())
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newCaption());
 }
 
-void CPaneloraView::newBalloon(int)
+void CPaneloraView::newBalloon(int kind)
 {
-    // Comes with the element commands.
+    if (CSPage* page = currentPageObject())
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newBalloon(kind, selectedBalloon()));
 }
 
 void CPaneloraView::newBalloonPart()
 {
-    // Comes with the element commands.
+    if (CSPage* page = currentPageObject())
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newBalloonPart(balloonForExtend()));
+    else
+        QApplication::beep();
 }
 
 void CPaneloraView::newLettering()
@@ -1009,12 +1106,26 @@ void CPaneloraView::newLettering()
 
 void CPaneloraView::openLetteringDialog()
 {
-    // Comes with the element commands.
+    if (!currentPageObject())
+        return;
+    std::unique_ptr<CNewLetteringDialog> dialog(
+        CNewLetteringDialog::forNewLettering(ElementFactory::letteringBaseFont(stylesheet()), window()));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    // The page may have gone while the dialog was open.
+    if (CSPage* page = currentPageObject())
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newLettering(dialog->text(), dialog->font()));
 }
 
-void CPaneloraView::editLettering(CSElement*)
+void CPaneloraView::editLettering(CSElement* element)
 {
-    // Comes with the element commands.
+    if (!element || element->elementKind() != CSElementKind::Lettering || !m_comic)
+        return;
+    auto* lettering = static_cast<CSSFXElement*>(element);
+    CNewLetteringDialog dialog(lettering->letteringText(), lettering->letteringFont(), window());
+    if (dialog.exec() != QDialog::Accepted || !m_comic->containsElement(lettering))
+        return;
+    carryOut(ElementFactory::editLettering(*lettering, dialog.text(), dialog.font(), stylesheet()));
 }
 
 Size CPaneloraView::pageSize() const
@@ -1101,14 +1212,21 @@ CSStylesheet* CPaneloraView::stylesheet() const
     return m_comic ? m_comic->stylesheet() : nullptr;
 }
 
-void CPaneloraView::pageDidChangeContent(CSPage*)
+void CPaneloraView::pageDidChangeContent(CSPage* page)
 {
-    // Snapping a page to the grid comes with the element commands.
+    if (page && snapsToGrid())
+        ElementCommands::snapPageToGrid(*page, m_pageView->snapping());
 }
 
 void CPaneloraView::deleteSelection()
 {
-    // Comes with the element commands.
+    CSElement* container = m_pageView->container();
+    if (!container)
+        return;
+    const std::vector<CSElement*> selection = m_pageView->selectedElements();
+    m_pageView->deselectAll();
+    if (ElementCommands::deleteElements(*container, selection))
+        playSound(u"Delete"_snd);
 }
 
 CUndoManager* CPaneloraView::undoManager() const
@@ -1125,10 +1243,7 @@ int CPaneloraView::itemCount(const GSImageBrowser&)
 
 QImage CPaneloraView::itemPicture(const GSImageBrowser&, int index)
 {
-    CSPage* page = m_comic ? m_comic->pageAt(index) : nullptr;
-    if (!page || !page->thumbnail())
-        return QImage();
-    return page->thumbnail()->image();
+    return m_thumbnails ? m_thumbnails->thumbnail(index) : QImage();
 }
 
 QString CPaneloraView::itemLabel(const GSImageBrowser&, int index)
@@ -1136,24 +1251,260 @@ QString CPaneloraView::itemLabel(const GSImageBrowser&, int index)
     return substituteArguments(u"%s %d", {localizedString(u"Page"_key), QString::number(index + 1)});
 }
 
-int CPaneloraView::dragEffects(const GSImageBrowser&, int)
+int CPaneloraView::dragEffects(const GSImageBrowser&, int index)
 {
-    // Page-number drags come with their drag form.
-    return NoDrag;
+    return m_comic && index >= 0 && index < m_comic->pageCount() ? MoveDrag : NoDrag;
 }
 
-void CPaneloraView::writeDragData(const GSImageBrowser&, int, QMimeData&)
+void CPaneloraView::writeDragData(const GSImageBrowser&, int index, QMimeData& data)
 {
+    data.setData(QString::fromLatin1(DragForms::kPageNumbersForm), DragForms::encodePageNumbers(m_documentId, {index}));
 }
 
-int CPaneloraView::dropEffect(const GSImageBrowser&, const QMimeData&)
+int CPaneloraView::dropEffect(const GSImageBrowser&, const QMimeData& data)
 {
-    return NoDrag;
+    // Only this document's pages, by its identity.
+    if (!m_comic || !DragForms::pageNumbersOf(&data, m_documentId, m_comic->pageCount()))
+        return NoDrag;
+    return MoveDrag;
 }
 
-bool CPaneloraView::acceptDrop(const GSImageBrowser&, const QMimeData&, int)
+bool CPaneloraView::acceptDrop(const GSImageBrowser&, const QMimeData& data, int index)
 {
-    return false;
+    if (!m_comic)
+        return false;
+    const std::optional<QList<int>> pages = DragForms::pageNumbersOf(&data, m_documentId, m_comic->pageCount());
+    if (!pages || pages->isEmpty())
+        return false;
+    const int from = pages->front();
+    const int to = std::clamp(index, 0, m_comic->pageCount() - 1);
+    if (from == to)
+        return true;
+    m_undo->beginGroup();
+    m_comic->movePage(from, to);
+    m_undo->endGroup();
+    // The moved page is shown; the pages between change their numbers.
+    showPage(to);
+    refreshVisibleStale();
+    return true;
+}
+
+// --- Element, text and style commands -----------------------------------------------
+
+void CPaneloraView::arrange(int id)
+{
+    CSPage* page = currentPageObject();
+    CSElement* container = m_pageView->container();
+    const std::vector<CSElement*> selection = m_pageView->selectedElements();
+    if (!page || !container || selection.empty())
+        return;
+    ElementCommands::Order order;
+    ElementCommands::Alignment alignment;
+    if (ElementCommands::orderForCommand(id, order)) {
+        ElementCommands::order(*container, selection, order);
+        // Made again with the same elements, in their new places.
+        m_pageView->deselectAll();
+        m_pageView->selectOnly(selection.front());
+        for (std::size_t i = 1; i < selection.size(); ++i)
+            m_pageView->addToSelection(selection[i]);
+    } else if (ElementCommands::alignmentForCommand(id, alignment)) {
+        ElementCommands::align(*page, selection, alignment);
+        playSound(u"Align"_snd);
+    } else if (id == ID_CLIP) {
+        ElementCommands::clip(selection);
+        playSound(u"r clipping"_snd);
+    } else if (id == ID_UNCLIP) {
+        for (CSElement* element : ElementCommands::unclip(*page, *container, selection))
+            m_pageView->removeFromSelection(element);
+        playSound(u"r unclipping"_snd);
+    } else if (id == ID_LOCK || id == ID_UNLOCK) {
+        ElementCommands::setLocked(selection, id == ID_LOCK);
+        playSound(id == ID_LOCK ? u"Lock"_snd : u"Unlock"_snd);
+    }
+}
+
+void CPaneloraView::pageText(int id)
+{
+    CSPage* page = currentPageObject();
+    CElementEditor* editor = m_pageView->editor();
+    if (!page || (editor && editor->isTextEditor()))
+        return;
+    TextCommands::changePageText(*page, id == ID_PAGE_TEXT_BIGGER    ? TextCommands::PageTextChange::Bigger
+                                        : id == ID_PAGE_TEXT_SMALLER ? TextCommands::PageTextChange::Smaller
+                                                                     : TextCommands::PageTextChange::Clear);
+    m_details->refresh();
+}
+
+void CPaneloraView::textCommand(int id)
+{
+    const std::vector<CSElement*> targets = TextCommands::targets(m_pageView->selectedElements());
+    if (TextCommands::apply(id, targets))
+        m_details->refresh();
+}
+
+CSElement* CPaneloraView::styleTarget() const
+{
+    const std::vector<CSElement*> selected = m_pageView->selectedElements();
+    if (selected.size() == 1)
+        return selected.front();
+    return selected.empty() ? currentPageObject() : nullptr;
+}
+
+std::vector<CSElement*> CPaneloraView::styleTargets() const
+{
+    std::vector<CSElement*> targets = m_pageView->selectedElements();
+    if (CSPage* page = currentPageObject())
+        targets.push_back(page);
+    return targets;
+}
+
+void CPaneloraView::copyStyle()
+{
+    CSElement* target = styleTarget();
+    CSStylesheet* root = stylesheet();
+    if (!target || !root || target->hasLocalAttributes())
+        return;
+    std::optional<CopiedStyle> copied = StyleClipboard::copyStyle(*root, target->stylePrefix(), target->styleName());
+    if (!copied)
+        return;
+    copied->documentId = m_documentId.toString(QUuid::WithoutBraces);
+    copied->displayName = window()->windowTitle();
+    auto* data = new QMimeData;
+    StyleClipboard::writeTo(*data, *copied);
+    QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void CPaneloraView::pasteStyle()
+{
+    CSStylesheet* root = stylesheet();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!root || !data || !currentPageObject())
+        return;
+    const std::optional<CopiedStyle> copied = StyleClipboard::readFrom(*data);
+    if (!copied)
+        return;
+    const StyleCommands::AskPasteChoice ask = [this, root, kind = copied->kind](const QString& name,
+                                                                                const QString& proposal) {
+        CPasteStyleDialog dialog(
+            name, proposal, [root, kind](const QString& candidate) { return root->styleExists(kind, candidate); },
+            window());
+        const int result = dialog.exec();
+        return StyleCommands::PasteChoice{result, dialog.chosenName()};
+    };
+    const StyleCommands::PasteOutcome outcome = StyleCommands::pasteStyle(
+        *root, *copied, m_documentId.toString(QUuid::WithoutBraces), styleTargets(), ask);
+    switch (outcome.result) {
+    case StyleCommands::PasteResult::Refused:
+    case StyleCommands::PasteResult::Cancelled:
+        return;
+    case StyleCommands::PasteResult::Added:
+    case StyleCommands::PasteResult::AddedAndApplied:
+        m_previews.stylesChanged(copied->kind);
+        break;
+    default:
+        m_previews.styleChanged(copied->kind, outcome.name);
+        break;
+    }
+    m_details->refresh();
+    m_pageView->viewport()->update();
+}
+
+void CPaneloraView::deleteStyle()
+{
+    CSElement* target = styleTarget();
+    CSStylesheet* root = stylesheet();
+    if (!target || !root)
+        return;
+    const QString kind = target->stylePrefix();
+    if (StyleCommands::deleteStyle(*root, *target)) {
+        m_previews.stylesChanged(kind);
+        m_details->refresh();
+    }
+}
+
+// --- The clipboard ----------------------------------------------------------------
+
+ClipboardDocument CPaneloraView::clipboardDocument() const
+{
+    ClipboardDocument document;
+    document.comic = m_comic;
+    document.workingFolder = m_document ? m_document->workingFolder() : QString();
+    document.identity = m_documentId;
+    document.displayName = window()->windowTitle();
+    document.undoManager = m_undo;
+    return document;
+}
+
+bool CPaneloraView::copy()
+{
+    const std::vector<CSElement*> selection = m_pageView->selectedElements();
+    if (!m_comic || selection.empty())
+        return false;
+    CopyResult result = ComicClipboard::copy(selection, clipboardDocument(), devicePixelRatioF());
+    if (!result.ok()) {
+        if (!result.message.isEmpty())
+            m_prompts.reportError(result.message);
+        return false;
+    }
+    QGuiApplication::clipboard()->setMimeData(result.mime.release());
+    return true;
+}
+
+void CPaneloraView::cut()
+{
+    if (!m_undo)
+        return;
+    m_undo->beginGroup();
+    // Deleted only when the copy was made.
+    if (copy())
+        deleteSelection();
+    m_undo->endGroup();
+    m_pageView->viewport()->update();
+}
+
+void CPaneloraView::paste()
+{
+    CSPage* page = currentPageObject();
+    if (!page)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    PasteTarget target;
+    target.page = page;
+    target.selection = m_pageView->selectedElements();
+    PasteResult result;
+    if (data)
+        result = ComicClipboard::paste(*data, target, clipboardDocument());
+    QApplication::restoreOverrideCursor();
+
+    switch (result.outcome) {
+    case PasteResult::Outcome::Nothing:
+        QApplication::beep();
+        return;
+    case PasteResult::Outcome::Refused:
+        if (!result.message.isEmpty())
+            m_prompts.reportError(result.message);
+        return;
+    case PasteResult::Outcome::Elements:
+    case PasteResult::Outcome::Picture:
+        break;
+    }
+    if (result.picture)
+        registerPicture(result.picture);
+    if (result.panel && !result.selection.empty()) {
+        m_pageView->selectInContainer(result.selection.front(), result.panel);
+    } else if (!result.selection.empty()) {
+        m_pageView->selectOnly(result.selection.front());
+        for (std::size_t i = 1; i < result.selection.size(); ++i)
+            m_pageView->addToSelection(result.selection[i]);
+    }
+    if (result.runPasteStyle)
+        pasteStyle();
+    if (result.sound)
+        playSound(*result.sound);
+    m_pageView->viewport()->update();
+    if (!result.message.isEmpty())
+        m_prompts.reportError(result.message);
 }
 
 // --- Prompts ----------------------------------------------------------------------

@@ -24,7 +24,11 @@ class CSElementWellView;
 class DetailsPanel;
 class DocumentPackage;
 class GSImageBrowser;
-class PageRenderer;
+class CSPageIconView;
+class CSSpeechElement;
+class ThumbnailRefresher;
+struct ClipboardDocument;
+struct CreatedElements;
 class PictureButton;
 class QMenu;
 class QStackedWidget;
@@ -72,6 +76,10 @@ public:
     // draws the comic at its own resolution.
     void setPrinting(bool printing);
     bool isPrinting() const { return m_printing; }
+
+    // The page thumbnails (null without a comic).
+    CSPageIconView* thumbnails() const { return m_thumbnails.get(); }
+    ThumbnailRefresher* thumbnailRefresher() const { return m_refresher.get(); }
 
     // --- Pages --------------------------------------------------------------
     // The index of the page shown, -1 for none.
@@ -207,6 +215,22 @@ private:
     void openStylesheet();
     void saveStylesheet();
     void openLetteringDialog();
+    // Element, clipboard, text and style commands.
+    void carryOut(const CreatedElements& made);
+    CSSpeechElement* selectedBalloon() const;
+    CSSpeechElement* balloonForExtend() const;
+    void arrange(int id);
+    void pageText(int id);
+    void textCommand(int id);
+    ClipboardDocument clipboardDocument() const;
+    bool copy();
+    void cut();
+    void paste();
+    void copyStyle();
+    void pasteStyle();
+    void deleteStyle();
+    std::vector<CSElement*> styleTargets() const;
+    CSElement* styleTarget() const;
 
     // Pages and thumbnails.
     CSPage* currentPageObject() const;
@@ -214,6 +238,7 @@ private:
     void refreshThumbnail(int index);
     void refreshAllThumbnails();
     void refreshCurrentThumbnail();
+    void refreshVisibleStale();
     void reloadPane();
     void selectInPane(int index);
 
@@ -241,10 +266,11 @@ private:
     CSComic* m_comic = nullptr;
     int m_currentPage = -1;
     CUndoManager* m_undo = nullptr;
-    std::unique_ptr<PageRenderer> m_renderer;
+    // The page renderer of the thumbnails, and timer 100.
+    std::unique_ptr<CSPageIconView> m_thumbnails;
+    std::unique_ptr<ThumbnailRefresher> m_refresher;
     bool m_showPanelNumbers = false;
     bool m_suppressModified = false;
-    QTimer m_thumbnailTimer;
     LibraryPanel::TrayState m_trayState = LibraryPanel::TrayState::Closed;
     QTimer m_trayTimer;
     bool m_firstTrayTick = true;
