@@ -3,7 +3,10 @@
 // its questions given by the test.
 
 #include "mainview/CPaneloraView.h"
+#include "CSBubble.h"
 #include "CSCaptionElement.h"
+#include "CSSFXElement.h"
+#include "CSSpeechElement.h"
 #include "CSComic.h"
 #include "CSPage.h"
 #include "CSStylesheet.h"
@@ -22,6 +25,9 @@
 #include "SoundPlayer.h"
 #include "TestEnvironment.h"
 #include "dialogs/CGridSpacingDialog.h"
+#include "dialogs/CNewLetteringDialog.h"
+#include "editors/CElementEditor.h"
+#include "pageview/DragForms.h"
 #include "editors/CommandIds.h"
 #include "pageview/CSPageView.h"
 
@@ -30,6 +36,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStyleFactory>
@@ -110,6 +118,26 @@ protected:
     bool run(int id) { return view->commands().run(id); }
 
     CSPage* shownPage() const { return view->pageView()->page(); }
+
+    // A drop of the data at a point of the widget; whether it was taken.
+    static bool drop(QWidget* target, const QMimeData& data, QPoint at)
+    {
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent event(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        return event.isAccepted();
+    }
+    // A palette item dropped on the page at a page point.
+    bool dropItem(int item, Point at)
+    {
+        QMimeData data;
+        data.setData(QString::fromLatin1(DragForms::kElementForm), DragForms::encodePaletteItem(item));
+        const Point v = view->pageView()->pageToView(at);
+        return drop(view->pageView()->viewport(), data, QPoint(int(v.x), int(v.y)));
+    }
 
     std::unique_ptr<DocumentPackage> document;
     std::unique_ptr<CPaneloraView> view;
@@ -247,6 +275,95 @@ TEST_F(MainViewJourney, UndoAndRedoMarkModifiedAndRedoClearsTheSelection)
     ASSERT_EQ(view->pageView()->selectedElements().size(), 1u);
     ASSERT_TRUE(run(ID_EDIT_REDO));
     EXPECT_TRUE(view->pageView()->selectedElements().empty());
+}
+
+TEST_F(MainViewJourney, APaneDropMovesAPageAndAnotherDocumentsPagesAreRefused)
+{
+    CSComic* comic = attachComic(3);
+    CSPage* first = comic->pageAt(0);
+    CSPage* second = comic->pageAt(1);
+    CSPage* third = comic->pageAt(2);
+    GSImageBrowser* pane = view->pagePane();
+    ASSERT_EQ(view->dragEffects(*pane, 0), GSIBProxy::MoveDrag);
+    QMimeData dragged;
+    view->writeDragData(*pane, 0, dragged);
+    const QPoint onLast = pane->layout().cellRect(2, pane->scrollPosition()).center();
+
+    QMimeData foreign;
+    foreign.setData(QString::fromLatin1(DragForms::kPageNumbersForm), DragForms::encodePageNumbers(QUuid::createUuid(), {0}));
+    EXPECT_EQ(view->dropEffect(*pane, foreign), GSIBProxy::NoDrag);
+    EXPECT_FALSE(drop(pane->viewport(), foreign, onLast));
+    EXPECT_FALSE(view->acceptDrop(*pane, foreign, 2));
+    ASSERT_EQ(comic->pageAt(0), first) << "another document's page numbers move nothing";
+
+    ASSERT_TRUE(drop(pane->viewport(), dragged, onLast));
+    EXPECT_EQ(comic->pageAt(0), second);
+    EXPECT_EQ(comic->pageAt(1), third);
+    EXPECT_EQ(comic->pageAt(2), first);
+    EXPECT_EQ(shownPage(), first);
+    EXPECT_EQ(view->currentPage(), 2);
+    EXPECT_EQ(pane->selectedIndex(), 2);
+    EXPECT_TRUE(document->isModified());
+
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(comic->pageAt(0), first);
+    EXPECT_EQ(shownPage(), first);
+    EXPECT_EQ(view->currentPage(), 0) << "the page shown is followed to its place";
+}
+
+TEST_F(MainViewJourney, ABalloonDroppedIsTypedIntoAndOneUndoRemovesIt)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* page = comic->pageAt(0);
+    const std::size_t before = page->children().size();
+    ASSERT_TRUE(dropItem(10, Point{300, 400}));
+    // The drop is carried out once the drag is over.
+    QTRY_COMPARE_WITH_TIMEOUT(page->children().size(), before + 3, 5000);
+    CSElement* selected = view->pageView()->singleSelection();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->elementKind(), CSElementKind::SubBalloon);
+    EXPECT_EQ(selected->text().string(), localizedString(u"YourWordsHere"_key));
+    ASSERT_NE(view->pageView()->editor(), nullptr);
+    EXPECT_TRUE(view->pageView()->editor()->isTextEditor());
+    EXPECT_TRUE(sounds.contains(QStringLiteral("Inflate")));
+
+    view->finishEditing();
+    ASSERT_TRUE(dropItem(3, Point{300, 400})) << "extend the balloon under the drop point";
+    QTRY_COMPARE_WITH_TIMEOUT(page->children().size(), before + 4, 5000);
+    EXPECT_EQ(view->pageView()->singleSelection()->text().string(), localizedString(u"MoreWordsHere"_key));
+
+    view->finishEditing();
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(page->children().size(), before);
+}
+
+TEST_F(MainViewJourney, LetteringOpensItsDialogOnlyAfterTheDrop)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* page = comic->pageAt(0);
+    CNewLetteringDialog::forgetText();
+    ASSERT_TRUE(dropItem(2, Point{200, 200}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "not inside the drop";
+    QTimer answer;
+    bool answered = false;
+    QObject::connect(&answer, &QTimer::timeout, [&answered] {
+        if (auto* dialog = qobject_cast<CNewLetteringDialog*>(QApplication::activeModalWidget())) {
+            dialog->textField()->setText(QStringLiteral("KRAK"));
+            answered = true;
+            dialog->accept();
+        }
+    });
+    answer.start(10);
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 5000);
+    answer.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(view->pageView()->singleSelection() != nullptr, 5000);
+    CSElement* lettering = view->pageView()->singleSelection();
+    ASSERT_EQ(lettering->elementKind(), CSElementKind::Lettering);
+    EXPECT_EQ(static_cast<CSSFXElement*>(lettering)->letteringText(), QStringLiteral("KRAK"));
+    EXPECT_TRUE(sounds.contains(QStringLiteral("r new effect")));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(page->children().size(), 1u);
 }
 
 TEST_F(MainViewJourney, NextAndPreviousStopAtTheEnds)

@@ -372,8 +372,12 @@ bool CPaneloraView::isUnused() const
 
 void CPaneloraView::finishEditing()
 {
-    if (CElementEditor* editor = m_pageView->editor(); editor && editor->isTextEditor())
+    if (CElementEditor* editor = m_pageView->editor(); editor && editor->isTextEditor()) {
         m_pageView->endEditor(editor);
+        // The edit window goes later; the commands go to the page now.
+        if (QWidget* focus = QApplication::focusWidget(); focus && m_pageView->isAncestorOf(focus))
+            m_pageView->setFocus();
+    }
 }
 
 void CPaneloraView::setPrinting(bool printing)
@@ -1060,18 +1064,6 @@ CSSpeechElement* CPaneloraView::selectedBalloon() const
     return static_cast<CSSpeechElement*>(selected);
 }
 
-CSSpeechElement* CPaneloraView::balloonForExtend() const
-{
-    // The balloon under the drop point; a drag clears the selection as it
-    // comes in, so the selected one is only the fallback.
-    for (CSElement* element : m_pageView->elementsAt(m_pageView->insertionPoint())) {
-        CSElement* balloon = element->elementKind() == CSElementKind::Balloon ? element : element->master();
-        if (balloon && balloon->elementKind() == CSElementKind::Balloon)
-            return static_cast<CSSpeechElement*>(balloon);
-    }
-    return selectedBalloon();
-}
-
 void CPaneloraView::newPanel()
 {
     if (CSPage* page = currentPageObject())
@@ -1093,7 +1085,9 @@ void CPaneloraView::newBalloon(int kind)
 void CPaneloraView::newBalloonPart()
 {
     if (CSPage* page = currentPageObject())
-        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newBalloonPart(balloonForExtend()));
+        // The page view has selected the balloon under the drop, else the
+        // one selected when the drag came in.
+        carryOut(ElementFactory(*m_comic, *page, m_pageView->insertionPoint()).newBalloonPart(selectedBalloon()));
     else
         QApplication::beep();
 }

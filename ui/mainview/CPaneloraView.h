@@ -218,7 +218,6 @@ private:
     // Element, clipboard, text and style commands.
     void carryOut(const CreatedElements& made);
     CSSpeechElement* selectedBalloon() const;
-    CSSpeechElement* balloonForExtend() const;
     void arrange(int id);
     void pageText(int id);
     void textCommand(int id);
