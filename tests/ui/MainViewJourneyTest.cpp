@@ -19,6 +19,7 @@
 #include "PageTemplates.h"
 #include "mainview/PlainDetailsPanel.h"
 #include "mainview/PlainLibraryPanel.h"
+#include "mainview/PlainToolbarStrip.h"
 #include "Preferences.h"
 #include "Resources.h"
 #include "SmallDisk.h"
@@ -445,6 +446,11 @@ TEST_F(MainViewJourney, ToolbarCommandHidesItStoresThePreferenceAndNamesTheOther
     ASSERT_TRUE(run(ID_VIEW_TOOLBAR));
     EXPECT_FALSE(prefBool(QStringLiteral("ToolbarHidden")));
     EXPECT_EQ(view->pageView()->y(), 55);
+    auto* strip = dynamic_cast<PlainToolbarStrip*>(view->toolbar());
+    ASSERT_NE(strip, nullptr);
+    const int passes = strip->updateCount();
+    view->commands().updateNow();
+    EXPECT_EQ(strip->updateCount(), passes + 1) << "the toolbar reads every pass";
 }
 
 TEST_F(MainViewJourney, SidebarTabsAndDetailsFollowTheSelection)

@@ -102,6 +102,7 @@ CPaneloraView::CPaneloraView(QWidget* parent)
     m_commands->setView(this);
     m_commands->setContextProvider([this] { return commandContext(); });
     connect(m_commands.get(), &CommandSet::commandRequested, this, &CPaneloraView::runCommand);
+    connect(m_commands.get(), &CommandSet::statesUpdated, this, [this] { m_toolbar->updateItemStates(*m_commands); });
 
     m_toolbarHidden = prefBool(kToolbarHiddenPreference);
     m_mailAvailable = !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
@@ -925,6 +926,7 @@ void CPaneloraView::stylesheetChanged(const Notification&)
 {
     m_pageView->viewport()->update();
     m_details->refresh();
+    requestUpdate();
 }
 
 // --- The tray ---------------------------------------------------------------------
