@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,63 @@ TEST(DragForms, PaletteItemsAreExactlyFourLittleEndianBytes)
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray::fromHex("0d0000")));
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray::fromHex("0d00000000")));
     EXPECT_FALSE(DragForms::decodePaletteItem(QByteArray()));
+}
+
+TEST(DragForms, PageNumbersRoundTripWithinTheirDocument)
+{
+    const QUuid document = QUuid::createUuid();
+    const QByteArray bytes = DragForms::encodePageNumbers(document, {4, 0, 2});
+    ASSERT_EQ(bytes.size(), 16 + 4 + 3 * 4);
+    EXPECT_EQ(bytes.left(16), document.toRfc4122());
+    EXPECT_EQ(bytes.mid(16, 8), QByteArray::fromHex("0300000004000000"));
+    EXPECT_EQ(DragForms::decodePageNumbers(bytes, document, 5), (QList<int>{4, 0, 2}));
+
+    QMimeData data;
+    data.setData(QString::fromLatin1(DragForms::kPageNumbersForm), bytes);
+    EXPECT_TRUE(DragForms::hasPageNumbers(data));
+    EXPECT_EQ(DragForms::pageNumbersOf(&data, document, 5), (QList<int>{4, 0, 2}));
+    // Not a form the page view takes.
+    EXPECT_EQ(DragForms::kindOf(data), DragForms::Kind::None);
+    EXPECT_FALSE(DragForms::pageNumbersOf(nullptr, document, 5));
+}
+
+// Another window's pages, damaged or hostile bytes: nothing is moved.
+TEST(DragForms, PageNumbersAreRefusedUnlessExactlyThisDocumentsAndInRange)
+{
+    const QUuid document = QUuid::createUuid();
+    const QByteArray good = DragForms::encodePageNumbers(document, {1, 2});
+    const auto withCount = [&](quint32 count) {
+        QByteArray bytes = good;
+        qToLittleEndian<quint32>(count, bytes.data() + 16);
+        return bytes;
+    };
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QUuid expected;
+        int pageCount;
+    } cases[] = {
+        {"another document's pages", DragForms::encodePageNumbers(QUuid::createUuid(), {1, 2}), document, 5},
+        {"a document without identity", DragForms::encodePageNumbers(QUuid(), {1}), QUuid(), 5},
+        {"nothing", QByteArray(), document, 5},
+        {"only the identity", document.toRfc4122(), document, 5},
+        {"no pages", DragForms::encodePageNumbers(document, {}), document, 5},
+        {"a count past the bytes", withCount(3), document, 5},
+        {"a count short of the bytes", withCount(1), document, 5},
+        {"a count that wraps a 32-bit size", withCount(0x40000001u), document, 5},
+        {"the largest count", withCount(0xFFFFFFFFu), document, 5},
+        {"a cut index", good.left(good.size() - 1), document, 5},
+        {"bytes after the last index", good + QByteArray(1, '\0'), document, 5},
+        {"an index past the last page", DragForms::encodePageNumbers(document, {1, 5}), document, 5},
+        {"a negative index", DragForms::encodePageNumbers(document, {-1}), document, 5},
+        {"an index in an empty comic", DragForms::encodePageNumbers(document, {0}), document, 0},
+        {"a page twice", DragForms::encodePageNumbers(document, {2, 2}), document, 5},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(DragForms::decodePageNumbers(c.bytes, c.expected, c.pageCount)) << c.what;
+    EXPECT_TRUE(DragForms::decodePageNumbers(good, document, 3));
+    EXPECT_FALSE(DragForms::decodePageNumbers(good, document, 2));
 }
 
 TEST(DragForms, TemplatesRoundTripAndBadTextIsRefused)

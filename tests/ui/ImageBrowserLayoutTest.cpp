@@ -41,6 +41,35 @@ TEST(ImageBrowserLayout, CellsFollowTheFraction)
     EXPECT_EQ(kept.columns(), 3);
 }
 
+// The items a paint asks for: whole rows meeting the area, none past the
+// last item.
+TEST(ImageBrowserLayout, ItemsMeetingAnArea)
+{
+    const ImageBrowserLayout pane = layout({83, 400}, 1.0, 1000);
+    const ImageBrowserLayout tray = layout({300, 200}, 0.3, 7);
+    const struct
+    {
+        const ImageBrowserLayout& layout;
+        int top, bottom, scroll;
+        std::pair<int, int> items;
+    } cases[] = {
+        {pane, 0, 399, 0, {0, 4}},
+        {pane, 0, 82, 0, {0, 0}},
+        {pane, 83, 83, 0, {1, 1}},
+        {pane, 0, 399, 83 * 500 + 10, {500, 504}},
+        {pane, 0, 399, 83 * 500 + 20, {500, 505}},
+        {pane, 0, 399, 83 * 999, {999, 999}},
+        {pane, 10, 5, 0, {-1, -1}},
+        {tray, 0, 199, 0, {0, 6}},
+        {tray, 100, 150, 0, {3, 5}},
+        {tray, 0, 50, 200, {6, 6}},
+        {layout({83, 400}, 1.0, 0), 0, 399, 0, {-1, -1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.layout.itemsMeeting(c.top, c.bottom, c.scroll), c.items) << c.top << ".." << c.bottom << " at " << c.scroll;
+    EXPECT_EQ(pane.visibleItems(83), (std::pair<int, int>{1, 5}));
+}
+
 TEST(ImageBrowserLayout, HitsAndDrops)
 {
     const ImageBrowserLayout tray = layout({300, 200}, 0.3, 7);

@@ -21,6 +21,8 @@
 #include "mainview/ThumbnailRefresher.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QStyleFactory>
 #include <QTest>
@@ -71,6 +73,7 @@ protected:
             page->addChild(new CSCaptionElement(Rect(40 + 100 * extra, 60, 200, 80)));
             comic->addPage(page);
         }
+        comic->stylesheet()->addStyle(CSStylesheet::emptyStylesheet(), QStringLiteral("Caption"), QStringLiteral("Loud"));
         comic->setUndoManager(&undo);
         icons = std::make_unique<CSPageIconView>(*comic, &undo);
         icons->rebuild();
@@ -127,6 +130,11 @@ TEST_F(PageThumbnails, ChangesMarkTheirPageOrEveryPage)
          {false, false, false, false, true}},
         {"a stylesheet value", [](CSComic& c, const std::vector<CSPage*>&) {
              c.stylesheet()->setColorForKey(0xFF336699u, QStringLiteral("Page.BackgroundColor"));
+         }, all},
+        {"a named style", [](CSComic& c, const std::vector<CSPage*>&) {
+             CSStylesheet* style = c.stylesheet()->namedStyle(QStringLiteral("Caption"), QStringLiteral("Loud"));
+             ASSERT_TRUE(style);
+             style->setColorForKey(0xFFAA0000u, QStringLiteral("Caption.FontColor"));
          }, all},
         {"another stylesheet", [](CSComic& c, const std::vector<CSPage*>&) { c.setStylesheet(c.stylesheet()->copy()); },
          all},
@@ -341,7 +349,7 @@ public:
         asked.insert(index);
         return m_icons.thumbnail(index);
     }
-    QString itemLabel(const GSImageBrowser&, int index) override { return QString::number(index + 1); }
+    QString itemLabel(const GSImageBrowser&, int index) override { return QStringLiteral("Page %1").arg(index + 1); }
     std::set<int> asked;
 
 private:
@@ -373,6 +381,40 @@ TEST(PageThumbnailsInAPane, OnlyTheCellsInViewAreDrawn)
     EXPECT_GE(*proxy.asked.begin(), first);
     EXPECT_LE(*proxy.asked.rbegin(), last);
     EXPECT_EQ(icons.renderCount() - drawnBefore, last - first + 1);
+}
+
+// The pane as a user sees it, written to screenshots/mainview/page-pane.png:
+// each cell shows the renderer's picture of its page, scaled into the cell.
+TEST(PageThumbnailsInAPane, CellsShowTheRenderersPictures)
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    ComicPtr comic(SampleComic::build(imagesFolder()));
+    CSPageIconView icons(*comic, nullptr);
+    CountingPages proxy(icons);
+    GSImageBrowser pane;
+    pane.resize(120, 3 * 110);
+    pane.setProxy(&proxy);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    pane.select(1);
+    const QImage shot = pane.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots/mainview");
+    QDir().mkpath(folder);
+    shot.save(folder + QStringLiteral("/page-pane.png"));
+
+    PageRenderer renderer(*comic);
+    for (int index = 0; index < comic->pageCount(); ++index) {
+        const QImage picture = renderer.renderThumbnail(index)->image();
+        const QRect cell = pane.layout().cellRect(index, pane.scrollPosition());
+        const QRect target = ImageBrowserLayout::fitPicture(picture.size(), ImageBrowserLayout::pictureArea(cell));
+        ASSERT_TRUE(shot.rect().contains(target)) << index;
+        QImage expected = shot.copy();
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, picture);
+        painter.end();
+        EXPECT_EQ(shot.copy(target), expected.copy(target)) << index;
+    }
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 CSPageIconView::CSPageIconView(CSComic& comic, CUndoManager* undoManager, QObject* parent)
     : QObject(parent),
       m_comic(comic),
-      m_undoManager(undoManager),
       m_renderer(std::make_unique<PageRenderer>(comic)),
       m_stylesheet(comic.stylesheet()),
       m_paper(currentPaper())
@@ -62,8 +61,9 @@ QImage CSPageIconView::thumbnail(int index)
     const CSPage* page = m_comic.pageAt(index);
     if (!page)
         return QImage();
+    // Drawn for the asker, who paints it now: no signal back.
     if (!page->thumbnail())
-        draw(index);
+        draw(index, false);
     return page->thumbnail() ? page->thumbnail()->image() : QImage();
 }
 
@@ -87,14 +87,15 @@ int CSPageIconView::staleCount() const
     return count;
 }
 
-bool CSPageIconView::draw(int index)
+bool CSPageIconView::draw(int index, bool notify)
 {
     CSPage* page = m_comic.pageAt(index);
     if (!page || !m_renderer->updateThumbnail(index))
         return false;
     ++m_renderCount;
     stateOf(page) = PageState{false, index};
-    emit thumbnailChanged(index);
+    if (notify)
+        emit thumbnailChanged(index);
     return true;
 }
 
@@ -198,20 +199,7 @@ void CSPageIconView::onComicChanged(const Notification&)
 void CSPageIconView::onStylesheetChanged(const Notification& notification)
 {
     const CSStylesheet* root = m_comic.stylesheet();
-    if (!root || !notification.sender)
-        return;
-    bool ours = notification.sender == root;
-    for (const QString& kind : ours ? QStringList() : root->styleKinds()) {
-        for (const QString& name : root->styleNames(kind)) {
-            if (root->namedStyle(kind, name) == notification.sender) {
-                ours = true;
-                break;
-            }
-        }
-        if (ours)
-            break;
-    }
-    if (ours)
+    if (root && root->containsStyle(notification.sender))
         markAllStale();
     else
         checkStylesheet();

@@ -102,11 +102,10 @@ private:
     // The page holding the element, or null; the page found last is tried first.
     CSPage* pageOfElement(const CSElement* element);
     PageState& stateOf(const CSPage* page);
-    bool draw(int index);
+    bool draw(int index, bool notify = true);
     Paper currentPaper() const;
 
     CSComic& m_comic;
-    CUndoManager* m_undoManager = nullptr;
     std::unique_ptr<PageRenderer> m_renderer;
     std::unordered_map<const CSPage*, PageState> m_pages;
     const CSStylesheet* m_stylesheet = nullptr;
