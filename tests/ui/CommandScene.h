@@ -9,6 +9,7 @@
 #include "CSCaptionElement.h"
 #include "CSCell.h"
 #include "CSComic.h"
+#include "CSImageElement.h"
 #include "CSPage.h"
 #include "CSSpeechElement.h"
 #include "CSTail.h"
@@ -54,6 +55,15 @@ public:
         auto* caption = add(name, new CSCaptionElement(frame));
         caption->setText(text(name, fontSize));
         return caption;
+    }
+    // A picture inside the panel, clipped by it, as a drop puts it there.
+    CSImageElement* pictureIn(const char* name, CSCell* panel, const Rect& frame)
+    {
+        auto* picture = new CSImageElement(frame);
+        picture->setClipSource(panel);
+        panel->addChild(picture);
+        names[picture] = QString::fromLatin1(name);
+        return picture;
     }
     // A balloon with one sub-balloon per frame (text sizes 14, 16, …) and
     // one tail per tip; parts are named "<name>.b1", "<name>.t1", …

@@ -1,6 +1,5 @@
 #include "CommandScene.h"
 
-#include "CSImageElement.h"
 #include "CSSFXElement.h"
 #include "editors/CommandIds.h"
 #include "editors/GridSnapping.h"
@@ -229,9 +228,7 @@ TEST(Delete, APanelLeavesWhatIsClippedIntoItOnThePage)
 {
     CommandScene s;
     CSCell* panel = s.panel("P", Rect(0, 0, 300, 300));
-    auto* picture = new CSImageElement(Rect(10, 10, 100, 100));
-    picture->setClipSource(panel);
-    panel->addChild(picture);
+    s.pictureIn("I", panel, Rect(10, 10, 100, 100));
     CSCaptionElement* clipped = s.caption("C", Rect(20, 20, 80, 30));
     clipped->setClipSource(panel);
     s.record();
@@ -248,10 +245,7 @@ TEST(Unclip, InsideAPanelThePictureMovesToThePage)
 {
     CommandScene s;
     CSCell* panel = s.panel("P", Rect(0, 0, 300, 300));
-    auto* picture = new CSImageElement(Rect(10, 10, 100, 100));
-    picture->setClipSource(panel);
-    panel->addChild(picture);
-    s.names[picture] = QStringLiteral("I");
+    CSImageElement* picture = s.pictureIn("I", panel, Rect(10, 10, 100, 100));
     s.record();
     const std::vector<CSElement*> moved = unclip(*s.page, *panel, {picture});
     EXPECT_EQ(moved, std::vector<CSElement*>{picture});

@@ -65,6 +65,11 @@ CSElement* ElementFactory::frontPanelAt(const CSPage& page, Point point)
     return nullptr;
 }
 
+CSSpeechElement* ElementFactory::selectedBalloon(const std::vector<CSElement*>& selection)
+{
+    return selection.size() == 1 ? dynamic_cast<CSSpeechElement*>(selection.front()) : nullptr;
+}
+
 void ElementFactory::place(CSElement* element)
 {
     // Set before the element joins the page, so that nothing of it is
@@ -130,7 +135,8 @@ CreatedElements ElementFactory::newBalloon(int kind, CSSpeechElement* selectedBa
     const float s = float(font->size());
     const float width = std::max(100.0f, PAFontRendering::widthOfString(font, words) / 2);
     const Rect frame = centredOn(m_insertionPoint, width, 7 * s);
-    const Rect bubbleFrame = m_snapping.snapRect(Rect(frame.x(), frame.y() - 5, frame.width(), frame.height() - 10));
+    const Rect bubbleFrame = m_snapping.snapRect(
+        Rect(frame.x(), frame.y() - 5, frame.width(), std::max(frame.height() - 10, CSBubble::kMinSide)));
     CreatedElements made;
     if (!finite(frame) || !finite(bubbleFrame)) {
         made.refused = true;

@@ -68,6 +68,10 @@ public:
     // "SFX.Font" of the stylesheet, one size larger when its size is odd.
     static const PAFont* letteringBaseFont(const CSStylesheet* stylesheet);
 
+    // The balloon a balloon kind dropped on the page extends: the single
+    // selected element when it is a balloon; null otherwise.
+    static CSSpeechElement* selectedBalloon(const std::vector<CSElement*>& selection);
+
     // The front-most panel of the page whose shape contains the point.
     static CSElement* frontPanelAt(const CSPage& page, Point point);
 

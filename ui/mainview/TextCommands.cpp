@@ -4,6 +4,7 @@
 #include "CSBubble.h"
 #include "CSPage.h"
 #include "CSSpeechElement.h"
+#include "CommandContext.h"
 #include "editors/CommandIds.h"
 #include "PAFont.h"
 #include "editors/UndoGrouping.h"
@@ -64,6 +65,23 @@ TextState state(const std::vector<CSElement*>& targets)
     state.subscript = text.hasFontStyle(PAFont::FontStyleSubscript);
     state.alignment = text.alignment();
     return state;
+}
+
+void describe(const std::vector<CSElement*>& selection, CommandContext& context)
+{
+    const TextState text = state(targets(selection));
+    context.targetHasText = text.hasText;
+    context.textBold = text.bold;
+    context.textItalic = text.italic;
+    context.textUnderline = text.underline;
+    context.textStrikeout = text.strikeout;
+    context.textSuperscript = text.superscript;
+    context.textSubscript = text.subscript;
+    switch (text.alignment) {
+    case TextAlignment::Center: context.textAlignment = CommandContext::TextAlignment::Center; break;
+    case TextAlignment::Right: context.textAlignment = CommandContext::TextAlignment::Right; break;
+    default: context.textAlignment = CommandContext::TextAlignment::Left; break;
+    }
 }
 
 bool isTextCommand(int id)

@@ -6,6 +6,7 @@
 
 class CSElement;
 class CSPage;
+struct CommandContext;
 
 // The text formatting commands on elements (the in-place text editor
 // handles its own while it runs) and the page-wide text commands. Each
@@ -30,6 +31,8 @@ struct TextState
     TextAlignment alignment = TextAlignment::Left;
 };
 TextState state(const std::vector<CSElement*>& targets);
+// Fills the text part of the command rules' context for a selection.
+void describe(const std::vector<CSElement*>& selection, CommandContext& context);
 
 // ID_TEXT_BOLD … ID_TEXT_ALIGN_RIGHT.
 bool isTextCommand(int id);
