@@ -6,6 +6,7 @@
 #include "CSCaptionElement.h"
 #include "CSCell.h"
 #include "CSComic.h"
+#include "CSElementBlock.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
 #include "CSSFXElement.h"
@@ -171,6 +172,19 @@ QByteArray archiveOf(const CRefCountObject* object)
     return writer.data();
 }
 
+// A whole page: a balloon with its parts, a picture clipped by a panel.
+CSPage* balloonAndClippedPicturePage()
+{
+    auto* page = new CSPage(Size{540, 720});
+    addBalloon(page, 0);
+    CSCell* panel = regularPanel();
+    page->addChild(panel);
+    CSImageElement* picture = pictureElement();
+    page->addChild(picture);
+    picture->setClipSource(panel);
+    return page;
+}
+
 void writeElementArchiveSeeds(const QString& folder)
 {
     const std::vector<std::pair<QString, std::function<CSElement*()>>> kinds = {
@@ -185,19 +199,39 @@ void writeElementArchiveSeeds(const QString& folder)
         save(folder, name + ".bin", archiveOf(element));
         CSElement::destroyTree(element);
     }
-    // A whole page: balloons with their parts, a picture clipped by a panel.
-    auto* page = new CSPage(Size{540, 720});
-    addBalloon(page, 0);
-    CSCell* panel = regularPanel();
-    page->addChild(panel);
-    CSImageElement* picture = pictureElement();
-    page->addChild(picture);
-    picture->setClipSource(panel);
+    CSPage* page = balloonAndClippedPicturePage();
     save(folder, "page.bin", archiveOf(page));
     CSElement::destroyTree(page);
 
     RefPtr<CSStylesheet> sheet(CSStylesheet::newStylesheet());
     save(folder, "stylesheet.bin", archiveOf(sheet.get()));
+}
+
+// The clipboard's readers behind one selector byte: 0 an element block, 1 a
+// picture list, 2 style entries (kind, zero, name, zero, archived style).
+void writeClipboardSeeds(const QString& folder)
+{
+    CSPage* page = balloonAndClippedPicturePage();
+    CSCaptionElement* words = caption();
+    page->addChild(words);
+    std::vector<const CSElement*> top;
+    for (CSElement* element : page->children())
+        if (!element->master())
+            top.push_back(element);
+    save(folder, "block.bin", QByteArray(1, '\0') + CSElementBlock::write(top));
+    save(folder, "block-one.bin", QByteArray(1, '\0') + CSElementBlock::write({words}));
+    CSElement::destroyTree(page);
+
+    QByteArray list = QByteArray::fromHex("02000000");
+    for (const QString& path : {QStringLiteral("/tmp/Images/IMG_0001.jpg"), QStringLiteral("/home/ü/Bild 2.png")})
+        for (QChar c : path + QChar(u'\n')) {
+            list += char(c.unicode() & 0xFF);
+            list += char(c.unicode() >> 8);
+        }
+    save(folder, "pictures.bin", QByteArray(1, '\1') + list);
+
+    RefPtr<CSStylesheet> sheet(CSStylesheet::newStylesheet());
+    save(folder, "style.bin", QByteArray(1, '\2') + "Caption" + '\0' + "Shout" + '\0' + archiveOf(sheet.get()));
 }
 
 NSBezierPath samplePath()
@@ -244,6 +278,7 @@ void writeModelSeeds(const QString& corpus, const QString& resources)
     writeComicSeeds(corpus + "/comic_file");
     writeStylesheetSeeds(corpus + "/stylesheet", resources);
     writeElementArchiveSeeds(corpus + "/element_archive");
+    writeClipboardSeeds(corpus + "/clipboard");
     writePathSeeds(corpus + "/path_archive");
     writeStyledTextSeeds(corpus + "/styled_text");
     UndoableObject::clearDestructionRecord();

@@ -7,6 +7,8 @@
 #include "ModelArchiveClasses.h"
 #include "UndoableObject.h"
 
+#include <algorithm>
+
 QByteArray CSElementBlock::write(const std::vector<const CSElement*>& elements)
 {
     ArchiveWriter writer;
@@ -17,7 +19,7 @@ QByteArray CSElementBlock::write(const std::vector<const CSElement*>& elements)
     return writer.data();
 }
 
-std::vector<CSElement*> CSElementBlock::read(const QByteArray& block)
+std::vector<CSElement*> CSElementBlock::read(const QByteArray& block, std::uint32_t maxElements)
 {
     registerGraphicsArchiveClasses();
     registerModelArchiveClasses();
@@ -28,7 +30,7 @@ std::vector<CSElement*> CSElementBlock::read(const QByteArray& block)
         CSArchiveScope scope;
         // Every object takes at least its class tag's length word.
         const std::uint32_t count = reader.readCount(4);
-        if (reader.failed() || count > kMaxElements)
+        if (reader.failed() || count > std::min(maxElements, kMaxElements))
             ok = false;
         for (std::uint32_t i = 0; ok && i < count; ++i) {
             CRefCountObject* object = reader.readObject();
@@ -40,7 +42,7 @@ std::vector<CSElement*> CSElementBlock::read(const QByteArray& block)
             }
             elements.push_back(element);
         }
-        if (reader.failed())
+        if (reader.failed() || !reader.atEnd())
             ok = false;
     }
     if (!ok) {

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+#include <cstdint>
+
 #include <vector>
 
 class CSElement;
@@ -15,9 +17,9 @@ class CSElementBlock
 public:
     static QByteArray write(const std::vector<const CSElement*>& elements);
     // New elements (count 0) in the order written. A block that does not read
-    // whole, or holds anything but elements, gives nothing: what was read is
-    // destroyed again.
-    static std::vector<CSElement*> read(const QByteArray& block);
+    // whole (bytes left over included), holds anything but elements, or more
+    // than maxElements of them gives nothing: what was read is destroyed again.
+    static std::vector<CSElement*> read(const QByteArray& block, std::uint32_t maxElements = kMaxElements);
     // Destroys elements read but not kept; a master that holds its parts as
     // children takes them with it, each goes once.
     static void destroy(const std::vector<CSElement*>& elements);

@@ -304,6 +304,14 @@ void CSImageElement::showPicture(PAImage* picture)
     m_needsRefilter = true;
 }
 
+void CSImageElement::relinkPicture(PAImage* picture)
+{
+    if (!picture)
+        return;
+    m_imageName = picture->cacheName();
+    showPicture(picture);
+}
+
 void CSImageElement::setPicture(PAImage* picture)
 {
     showPicture(picture);

@@ -86,6 +86,13 @@ public:
     // shows the placeholder, whose ratio is used.
     void setPicture(PAImage* picture);
     const QString& imageName() const { return m_imageName; }
+    // Points a copy that belongs to no document yet (a pasted element) at a
+    // picture of its new comic's table: the picture name becomes the
+    // picture's cache name; frame and ratio stay. Records nothing.
+    void relinkPicture(PAImage* picture);
+    // The same for a copy whose picture stayed behind: it takes a name no
+    // picture of its new comic has, so that it never shows another one.
+    void renamePicture(const QString& name) { m_imageName = name; }
     QString pictureName() const override { return m_imageName; }
     // What is drawn: the picture, or the placeholder when it cannot be
     // decoded; null without a picture.
