@@ -434,19 +434,7 @@ CommandContext CPaneloraView::commandContext() const
             c.pasteTargetKinds << element->stylePrefix();
     if (CSPage* page = currentPageObject(); page && !c.pasteTargetKinds.contains(page->stylePrefix()))
         c.pasteTargetKinds << page->stylePrefix();
-    if (const std::vector<CSElement*> targets = TextCommands::targets(selected); !targets.empty()) {
-        const TextCommands::TextState text = TextCommands::state(targets);
-        c.targetHasText = text.hasText;
-        c.textBold = text.bold;
-        c.textItalic = text.italic;
-        c.textUnderline = text.underline;
-        c.textStrikeout = text.strikeout;
-        c.textSuperscript = text.superscript;
-        c.textSubscript = text.subscript;
-        c.textAlignment = text.alignment == TextAlignment::Center  ? CommandContext::TextAlignment::Center
-                          : text.alignment == TextAlignment::Right ? CommandContext::TextAlignment::Right
-                                                                   : CommandContext::TextAlignment::Left;
-    }
+    TextCommands::describe(selected, c);
     return c;
 }
 
