@@ -10,6 +10,7 @@
 #include "CSComic.h"
 #include "CSPage.h"
 #include "CSStylesheet.h"
+#include "CSTail.h"
 #include "mainview/CommandSet.h"
 #include "DocumentPackage.h"
 #include "mainview/GSImageBrowser.h"
@@ -34,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +49,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -337,6 +340,47 @@ TEST_F(MainViewJourney, ABalloonDroppedIsTypedIntoAndOneUndoRemovesIt)
     ASSERT_TRUE(run(ID_EDIT_UNDO));
     ASSERT_TRUE(run(ID_EDIT_UNDO));
     EXPECT_EQ(page->children().size(), before);
+}
+
+TEST_F(MainViewJourney, CopyingATailAndPastingGivesTheWholeBalloonAtItsPlace)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* page = comic->pageAt(0);
+    ASSERT_TRUE(dropItem(10, Point{300, 400}));
+    QTRY_COMPARE_WITH_TIMEOUT(page->children().size(), 4u, 5000);
+    view->finishEditing();
+    CSSpeechElement* balloon = nullptr;
+    for (CSElement* element : page->children())
+        if (element->master() && element->master()->elementKind() == CSElementKind::Balloon)
+            balloon = static_cast<CSSpeechElement*>(element->master());
+    ASSERT_NE(balloon, nullptr);
+    ASSERT_EQ(balloon->tails().size(), 1u);
+    view->pageView()->selectOnly(balloon->tails().front());
+    ASSERT_TRUE(enabled(ID_EDIT_COPY));
+    ASSERT_TRUE(run(ID_EDIT_COPY));
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(copied->hasFormat(QStringLiteral("PAElementPboardType")));
+
+    ASSERT_TRUE(run(ID_EDIT_PASTE));
+    EXPECT_EQ(page->children().size(), 7u) << "a second balloon with its bubble and tail";
+    const std::vector<CSElement*> selected = view->pageView()->selectedElements();
+    ASSERT_EQ(selected.size(), 1u);
+    ASSERT_EQ(selected.front()->elementKind(), CSElementKind::Balloon);
+    EXPECT_NE(selected.front(), balloon);
+    auto* pasted = static_cast<CSSpeechElement*>(selected.front());
+    ASSERT_EQ(pasted->subBalloons().size(), 1u);
+    ASSERT_EQ(pasted->tails().size(), 1u);
+    // At the same coordinates (the element block keeps them to a
+    // hundred-thousandth of a unit).
+    const auto near = [](const Rect& a, const Rect& b) {
+        return std::abs(a.x() - b.x()) < 1e-3f && std::abs(a.y() - b.y()) < 1e-3f
+            && std::abs(a.width() - b.width()) < 1e-3f && std::abs(a.height() - b.height()) < 1e-3f;
+    };
+    EXPECT_TRUE(near(pasted->subBalloons().front()->frame(), balloon->subBalloons().front()->frame()));
+    EXPECT_TRUE(near(pasted->tails().front()->frame(), balloon->tails().front()->frame()));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(page->children().size(), 4u) << "one undo takes the paste back";
 }
 
 TEST_F(MainViewJourney, LetteringOpensItsDialogOnlyAfterTheDrop)
