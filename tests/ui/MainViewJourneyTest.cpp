@@ -26,7 +26,9 @@
 #include "SmallDisk.h"
 #include "SoundPlayer.h"
 #include "TestEnvironment.h"
+#include "dialogs/CGridPageDialog.h"
 #include "dialogs/CGridSpacingDialog.h"
+#include "dialogs/CPageFormatDialog.h"
 #include "dialogs/CNewLetteringDialog.h"
 #include "editors/CElementEditor.h"
 #include "pageview/DragForms.h"
@@ -38,8 +40,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -50,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -120,6 +125,21 @@ protected:
     }
 
     bool run(int id) { return view->commands().run(id); }
+
+    // Runs a command that opens a modal dialog of type D, which `answer`
+    // fills in and closes; false when the dialog never came.
+    template <class D>
+    bool runWithDialog(int id, const std::function<void(D&)>& answer)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, view.get(), [&seen, &answer] {
+            if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+                seen = true;
+                answer(*dialog);
+            }
+        });
+        return run(id) && seen;
+    }
 
     CSPage* shownPage() const { return view->pageView()->page(); }
 
@@ -411,6 +431,59 @@ TEST_F(MainViewJourney, LetteringOpensItsDialogOnlyAfterTheDrop)
     EXPECT_EQ(page->children().size(), 1u);
 }
 
+TEST_F(MainViewJourney, DeleteInThePaneDeletesThePage)
+{
+    CSComic* comic = attachComic(2);
+    view->activateWindow();
+    view->pagePane()->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(view->pagePane()->hasFocus(), 5000);
+    ASSERT_TRUE(run(ID_EDIT_CLEAR));
+    EXPECT_EQ(comic->pageCount(), 1);
+    EXPECT_EQ(comic->pageAt(0)->children().size(), 1u) << "the page's elements were not the target";
+}
+
+TEST_F(MainViewJourney, ANewGridPageComesAfterTheCurrentOneInOneUndoStep)
+{
+    CSComic* comic = attachComic(2);
+    CSPage* second = comic->pageAt(1);
+    ASSERT_TRUE(runWithDialog<CGridPageDialog>(ID_NEW_GRID_PAGE, [](CGridPageDialog& dialog) {
+        dialog.rowsField()->setValue(2);
+        dialog.columnsField()->setValue(2);
+        dialog.accept();
+    }));
+    ASSERT_EQ(comic->pageCount(), 3);
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(comic->pageAt(1)->panels().size(), 4u);
+    EXPECT_EQ(view->sidebarTab(), 0);
+    EXPECT_TRUE(sounds.contains(QStringLiteral("r new page")));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(comic->pageCount(), 2);
+    // The page shown is gone: the one now at its place.
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(shownPage(), second);
+}
+
+TEST_F(MainViewJourney, APageFormatChangeIsOneUndoStep)
+{
+    CSComic* comic = attachComic(2);
+    const Size before = comic->orientedSize();
+    ASSERT_TRUE(runWithDialog<CPageFormatDialog>(ID_PAGE_FORMAT, [](CPageFormatDialog& dialog) {
+        dialog.customChoice()->setChecked(true);
+        dialog.widthField()->setValue(500);
+        dialog.marginField(CPageFormatDialog::Left)->setValue(20);
+        dialog.marginField(CPageFormatDialog::Top)->setValue(30);
+        dialog.accept();
+    }));
+    EXPECT_FLOAT_EQ(comic->orientedSize().width, 500);
+    EXPECT_FLOAT_EQ(comic->leftMargin(), 20);
+    EXPECT_FLOAT_EQ(comic->topMargin(), 30);
+    EXPECT_FALSE(view->itemPicture(*view->pagePane(), 1).isNull());
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(comic->orientedSize(), before);
+    EXPECT_FLOAT_EQ(comic->leftMargin(), 0);
+    EXPECT_FLOAT_EQ(comic->topMargin(), 0);
+}
+
 TEST_F(MainViewJourney, NextAndPreviousStopAtTheEnds)
 {
     CSComic* comic = attachComic(2);
@@ -624,14 +697,22 @@ TEST_F(MainViewJourney, ADamagedStylesheetIsRefusedAndUndoGoesBackFromAGoodOne)
     EXPECT_EQ(details->stylesheet(), opened);
 }
 
-TEST_F(MainViewJourney, SavingAStylesheetIntoAReadOnlyFolderKeepsTheOldFile)
+// Stylesheets and page templates are written beside the old file and
+// renamed over it: a folder that takes no new file keeps the old one.
+class SavingIntoAReadOnlyFolder : public MainViewJourney, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SavingIntoAReadOnlyFolder, KeepsTheOldFile)
 {
     attachComic(1);
+    const bool stylesheet = GetParam() == ID_SAVE_STYLESHEET;
     const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("readonly")) + QStringLiteral("/disk");
     SmallDisk disk(folder);
     if (!disk.isMounted())
         GTEST_SKIP() << "no file system can be mounted here";
-    chosenFile = folder + QStringLiteral("/Mine.comicstl");
+    const QString name = stylesheet ? QStringLiteral("Mine.comicstl") : QStringLiteral("Mine.comictpl");
+    chosenFile = folder + QLatin1Char('/') + name;
     const QByteArray old = "<stylesheet>the old one</stylesheet>";
     {
         QFile file(chosenFile);
@@ -639,14 +720,18 @@ TEST_F(MainViewJourney, SavingAStylesheetIntoAReadOnlyFolderKeepsTheOldFile)
         file.write(old);
     }
     disk.makeReadOnly();
-    ASSERT_TRUE(run(ID_SAVE_STYLESHEET));
+    ASSERT_TRUE(run(GetParam()));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front(), localizedFormat(u"$StylesheetSaveFailed"_key, QStringLiteral("Mine.comicstl")));
+    EXPECT_EQ(errors.front(), stylesheet ? localizedFormat(u"$StylesheetSaveFailed"_key, name)
+                                         : localizedFormat(u"$TemplateSaveFailed"_key, name));
     QFile file(chosenFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), old);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Mine.comicstl")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, SavingIntoAReadOnlyFolder, testing::Values(int(ID_SAVE_STYLESHEET), int(ID_SAVE_TEMPLATE)),
+                         [](const auto& info) { return info.param == ID_SAVE_STYLESHEET ? "Stylesheet" : "Template"; });
 
 TEST_F(MainViewJourney, DetachingEmptiesTheViewAndANewDocumentGetsANewIdentity)
 {
