@@ -403,6 +403,52 @@ TEST_F(MainViewJourney, CopyingATailAndPastingGivesTheWholeBalloonAtItsPlace)
     EXPECT_EQ(page->children().size(), 4u) << "one undo takes the paste back";
 }
 
+// Two windows both titled "Untitled": the style copied in one is added to
+// the other, which is another document; pasted back into the first it is
+// applied, not added again.
+TEST_F(MainViewJourney, PasteStyleBetweenTwoUntitledDocumentsAddsTheStyle)
+{
+    CSComic* first = attachComic(1);
+    RefPtr<CSStylesheet> shout(CSStylesheet::emptyStylesheet());
+    shout->setColorForKey(0xFFFF0000u, QStringLiteral("Caption.BackgroundColor"));
+    first->stylesheet()->addStyle(shout.get(), QStringLiteral("Caption"), QStringLiteral("Shout"));
+    CSElement* caption = first->pageAt(0)->children().front();
+    caption->setStyleName(QStringLiteral("Shout"));
+    view->setWindowTitle(localizedString(u"Untitled"_key));
+
+    DocumentPackage otherDocument;
+    auto* secondComic = new CSComic(Size{612, 792});
+    auto* secondPage = new CSPage(secondComic->contentSize());
+    auto* secondCaption = new CSCaptionElement(Rect(10, 10, 100, 40));
+    secondPage->addChild(secondCaption);
+    secondComic->addPage(secondPage);
+    otherDocument.setComic(secondComic);
+    CPaneloraView other;
+    other.setWindowTitle(localizedString(u"Untitled"_key));
+    other.resize(1040, 732);
+    other.attach(otherDocument);
+    ASSERT_NE(other.documentId(), view->documentId());
+
+    view->pageView()->selectOnly(caption);
+    ASSERT_TRUE(enabled(ID_COPY_STYLE));
+    ASSERT_TRUE(run(ID_COPY_STYLE));
+    QTRY_VERIFY_WITH_TIMEOUT(other.commandContext().clipboardStyleName == QStringLiteral("Shout"), 5000);
+
+    other.pageView()->selectOnly(secondCaption);
+    other.commands().updateNow();
+    ASSERT_TRUE(other.commands().action(ID_PASTE_STYLE)->isEnabled());
+    ASSERT_TRUE(other.commands().run(ID_PASTE_STYLE));
+    ASSERT_NE(secondComic->stylesheet()->namedStyle(QStringLiteral("Caption"), QStringLiteral("Shout")), nullptr)
+        << "added to the other document";
+    EXPECT_EQ(secondCaption->styleName(), QStringLiteral("Shout"));
+    EXPECT_TRUE(otherDocument.isModified());
+
+    const QStringList before = first->stylesheet()->styleNames(QStringLiteral("Caption"));
+    ASSERT_TRUE(run(ID_PASTE_STYLE));
+    EXPECT_EQ(first->stylesheet()->styleNames(QStringLiteral("Caption")), before) << "applied in its own document";
+    other.detach();
+}
+
 TEST_F(MainViewJourney, LetteringOpensItsDialogOnlyAfterTheDrop)
 {
     CSComic* comic = attachComic(1);
