@@ -45,7 +45,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -676,17 +675,22 @@ void CPaneloraView::newPage()
 {
     if (!m_comic)
         return;
+    insertPage(new CSPage(m_comic->contentSize()));
+    openTray();
+    playSound(u"r new page"_snd);
+}
+
+void CPaneloraView::insertPage(CSPage* page)
+{
     refreshCurrentThumbnail();
     const int index = m_comic->pageCount() == 0 ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
-    auto* page = new CSPage(m_comic->contentSize());
     m_undo->beginGroup();
     m_comic->insertPageAtIndex(page, index);
+    pageDidChangeContent(page);
     m_undo->endGroup();
     reloadPane();
     refreshThumbnail(index);
     showPage(index);
-    openTray();
-    playSound(u"r new page"_snd);
 }
 
 void CPaneloraView::deletePage()
@@ -719,18 +723,10 @@ void CPaneloraView::addPageFromTemplate(const NSDictionary& pageTemplate)
 {
     if (!m_comic)
         return;
-    const int index = m_comic->pageCount() == 0 ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
-    CSPage* page = PageTemplates::pageFromTemplate(m_comic->contentSize(), pageTemplate);
-    if (!page)
-        return;
-    m_undo->beginGroup();
-    m_comic->insertPageAtIndex(page, index);
-    pageDidChangeContent(page);
-    m_undo->endGroup();
-    reloadPane();
-    refreshThumbnail(index);
-    showPage(index);
-    closeTray();
+    if (CSPage* page = PageTemplates::pageFromTemplate(m_comic->contentSize(), pageTemplate)) {
+        insertPage(page);
+        closeTray();
+    }
 }
 
 void CPaneloraView::newGridPage()
@@ -743,15 +739,7 @@ void CPaneloraView::newGridPage()
     CSPage* page = GridPage::gridPage(m_comic->contentSize(), dialog.rows(), dialog.columns(), dialog.gutter());
     if (!page)
         return;
-    refreshCurrentThumbnail();
-    const int index = std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
-    m_undo->beginGroup();
-    m_comic->insertPageAtIndex(page, index);
-    pageDidChangeContent(page);
-    m_undo->endGroup();
-    reloadPane();
-    refreshThumbnail(index);
-    showPage(index);
+    insertPage(page);
     setSidebarTab(0);
     playSound(u"r new page"_snd);
 }

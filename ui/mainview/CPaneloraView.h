@@ -206,6 +206,9 @@ private:
     void gridSpacing();
     void toggleShowPanelNumbers();
     void newPage();
+    // Inserts the page after the current one (first in an empty comic) as
+    // one undo step, draws its thumbnail and shows it.
+    void insertPage(CSPage* page);
     void deletePage();
     void nextPage(int step);
     void newGridPage();
