@@ -319,6 +319,22 @@ TEST_F(ComicClipboardTest, ElementsArriveInTheirStackingOrderWhateverOrderTheyWe
     expectSameFrame(page(*target)->childAt(1), front);
 }
 
+TEST_F(ComicClipboardTest, TheWordsGoAlongAsPlainText)
+{
+    auto* caption = new CSCaptionElement(Rect(10, 10, 80, 30));
+    page(*source)->addChild(caption);
+    caption->setText(CAttributedString(QStringLiteral("Meanwhile")));
+    auto* lettering = new CSSFXElement(QStringLiteral("BOOM"),
+                                       PAFont::fontWithFamily(QStringLiteral("Comic Neue"), 36, false, true),
+                                       Rect(100, 100, 80, 40));
+    page(*source)->addChild(lettering);
+    CSSpeechElement* words = balloon(*source);
+    words->subBalloons()[1]->setText(CAttributedString(QStringLiteral("Over here!")));
+    const CopyResult copied = ComicClipboard::copy({caption, lettering, words}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    EXPECT_EQ(copied.mime->text(), QStringLiteral("Meanwhile\nBOOM\nHello there\nOver here!"));
+}
+
 TEST_F(ComicClipboardTest, OneElementCarriesItsStyleAndEveryCopyTheDocumentAndAPicture)
 {
     auto* caption = new CSCaptionElement(Rect(20, 20, 100, 40));
@@ -580,6 +596,21 @@ TEST_F(ComicClipboardTest, APictureListNamingAFifoOrANonPictureAddsNothing)
         EXPECT_TRUE(target->comic()->pictures().empty());
         EXPECT_EQ(filesIn(imagesOf(*target)), filesBefore);
     }
+}
+
+TEST_F(ComicClipboardTest, ListedPicturesNoElementShowsStayOut)
+{
+    auto* caption = new CSCaptionElement(Rect(10, 10, 50, 30));
+    page(*source)->addChild(caption);
+    const CopyResult copied = ComicClipboard::copy({caption}, clipboardOf(*source));
+    ASSERT_TRUE(copied.ok());
+    const QString extra = writePicture(place + QStringLiteral("/sources/extra.png"), Qt::red);
+    QMimeData mime;
+    mime.setData(ComicClipboard::kElementFormat, copied.mime->data(ComicClipboard::kElementFormat));
+    mime.setData(ComicClipboard::kPictureFormat, ClipboardCodecs::encodePictureList({extra}));
+    EXPECT_EQ(pasteInto(*target, mime).outcome, PasteResult::Outcome::Elements);
+    EXPECT_TRUE(target->comic()->pictures().empty());
+    EXPECT_TRUE(filesIn(imagesOf(*target)).isEmpty());
 }
 
 TEST_F(ComicClipboardTest, APictureThatIsGoneIsReportedOnceAndItsElementShowsTheMissingPicture)

@@ -6,6 +6,7 @@
 #include "CSElementBlock.h"
 #include "CSImageElement.h"
 #include "CSPage.h"
+#include "CSSFXElement.h"
 #include "CSSpeechElement.h"
 #include "CSBubble.h"
 #include "ClipboardCodecs.h"
@@ -99,6 +100,12 @@ void appendWords(const CSElement* element, QStringList& words)
             if (!text.isEmpty())
                 words.append(text);
         }
+        return;
+    }
+    if (element->elementKind() == CSElementKind::Lettering) {
+        const QString text = static_cast<const CSSFXElement*>(element)->letteringText().trimmed();
+        if (!text.isEmpty())
+            words.append(text);
         return;
     }
     const QString text = element->text().string().trimmed();
@@ -340,12 +347,11 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
     // Every listed file that exists must be a picture before anything is read
     // or copied: no other file may enter the document.
     QStringList present;
-    QString missing;
+    QStringList missing;
     for (const QString& path : *paths) {
         const QFileInfo info(path);
         if (!info.exists() && !info.isSymLink()) {
-            if (missing.isEmpty())
-                missing = path;
+            missing.append(path);
             continue;
         }
         if (!isAcceptablePicture(path, ComicClipboard::kMaxPictureFileBytes)) {
@@ -368,9 +374,14 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
     std::map<QString, PAImage*> relink;
     QString copyFailure;
     QSet<QString> taken = takenPictureNames(document);
+    // Only pictures the elements show are taken in.
+    QSet<QString> shown;
+    for (const CSElement* element : treeOf(elements))
+        if (element->elementKind() == CSElementKind::Image)
+            shown.insert(element->pictureName());
     for (const QString& path : present) {
         const QString name = QFileInfo(path).fileName();
-        if (relink.count(name))
+        if (relink.count(name) || !shown.contains(name))
             continue;
         if (PAImage* known = comic->pictureNamed(name)) {
             if (sameBytes(fileOfPicture(known, document), path)) {
@@ -395,8 +406,10 @@ PasteResult pasteElements(const QMimeData& mime, const PasteTarget& target, cons
         if (copyFailure.isEmpty())
             copyFailure = fileCopyFailed(path, reason);
     }
-    if (copyFailure.isEmpty() && !missing.isEmpty())
-        copyFailure = fileCopyFailed(missing, FileFailure::systemReason(ENOENT));
+    for (const QString& path : missing) {
+        if (copyFailure.isEmpty() && shown.contains(QFileInfo(path).fileName()))
+            copyFailure = fileCopyFailed(path, FileFailure::systemReason(ENOENT));
+    }
 
     // A name the list does not cover is this document's own picture only
     // when the elements came from this document.
