@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QProcess>
 #include <QStyleFactory>
 #include <QTest>
@@ -70,6 +71,16 @@ TEST_F(MainViewHarness, TheSampleComicPageByPage)
     ASSERT_TRUE(view.commands().run(ID_VIEW_TOOLBAR));
     shoot(view, QStringLiteral("sample-page2-no-toolbar"));
     ASSERT_TRUE(view.commands().run(ID_VIEW_TOOLBAR));
+}
+
+TEST_F(MainViewHarness, ThePanesToolMenu)
+{
+    QMenu* menu = view.pagePaneMenu();
+    menu->popup(view.mapToGlobal(view.currentLayout().menuButton.topLeft()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    EXPECT_GE(menu->actions().size(), 6);
+    shoot(*menu, QStringLiteral("pane-tool-menu"));
+    menu->close();
 }
 
 TEST_F(MainViewHarness, TheGridSpacingDialog)
