@@ -449,6 +449,36 @@ TEST_F(MainViewJourney, PasteStyleBetweenTwoUntitledDocumentsAddsTheStyle)
     other.detach();
 }
 
+// The style menus never offer a style that is gone nor miss one just added,
+// and a replaced stylesheet's styles are the ones listed.
+TEST_F(MainViewJourney, StylePreviewsFollowAddedRemovedAndReplacedStyles)
+{
+    CSComic* comic = attachComic(1);
+    StylePreviewCache& previews = view->stylePreviews();
+    const QString caption = QStringLiteral("Caption");
+    ASSERT_FALSE(previews.keys(caption).contains(QStringLiteral("Shout")));
+    RefPtr<CSStylesheet> shout(CSStylesheet::emptyStylesheet());
+    document->undoManager().beginGroup();
+    comic->stylesheet()->addStyle(shout.get(), caption, QStringLiteral("Shout"));
+    document->undoManager().endGroup();
+    EXPECT_TRUE(previews.keys(caption).contains(QStringLiteral("Shout")));
+    EXPECT_FALSE(previews.preview(caption, QStringLiteral("Shout")).isNull());
+
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_FALSE(previews.keys(caption).contains(QStringLiteral("Shout"))) << "gone with the undo";
+
+    RefPtr<CSStylesheet> other(CSStylesheet::newStylesheet());
+    RefPtr<CSStylesheet> whisper(CSStylesheet::emptyStylesheet());
+    other->addStyle(whisper.get(), caption, QStringLiteral("Whisper"));
+    const QString path = TestEnvironment::makeTempFolder(QStringLiteral("styles")) + QStringLiteral("/other.comicstl");
+    ASSERT_TRUE(other->saveToFile(path));
+    chosenFile = path;
+    ASSERT_TRUE(run(ID_OPEN_STYLESHEET));
+    EXPECT_TRUE(previews.keys(caption).contains(QStringLiteral("Whisper")));
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_FALSE(previews.keys(caption).contains(QStringLiteral("Whisper")));
+}
+
 TEST_F(MainViewJourney, LetteringOpensItsDialogOnlyAfterTheDrop)
 {
     CSComic* comic = attachComic(1);

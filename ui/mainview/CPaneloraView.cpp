@@ -332,6 +332,9 @@ void CPaneloraView::attach(DocumentPackage& document)
     centre.addObserver(this, &CPaneloraView::templateSelected, NotificationNames::TemplateSelected, m_library);
     centre.addObserver(this, &CPaneloraView::elementChangedStyle, NotificationNames::CSElementChangedStyleNotification,
                        m_undo);
+    // From the comic's stylesheet and from its named styles, which post as
+    // themselves.
+    centre.addObserver(this, &CPaneloraView::stylesheetChanged, NotificationNames::StylesheetChangedNotification);
     followStylesheet();
 
     if (currentPageObject())
@@ -838,13 +841,7 @@ void CPaneloraView::followStylesheet()
     CSStylesheet* current = m_comic ? m_comic->stylesheet() : nullptr;
     if (current == m_observedStylesheet)
         return;
-    NotificationCenter& centre = NotificationCenter::defaultCenter();
-    if (m_observedStylesheet)
-        centre.removeObserver(this, NotificationNames::StylesheetChangedNotification, m_observedStylesheet);
     m_observedStylesheet = current;
-    if (current)
-        centre.addObserver(this, &CPaneloraView::stylesheetChanged, NotificationNames::StylesheetChangedNotification,
-                           current);
     m_previews.setStylesheet(current);
     m_details->setStylesheet(current);
     m_details->refresh();
@@ -898,8 +895,14 @@ void CPaneloraView::elementChangedStyle(const Notification&)
     markModified();
 }
 
-void CPaneloraView::stylesheetChanged(const Notification&)
+void CPaneloraView::stylesheetChanged(const Notification& notification)
 {
+    CSStylesheet* root = stylesheet();
+    if (!root || (notification.sender != root && !root->containsStyle(notification.sender)))
+        return;
+    // A style added, removed or changed: the style menus' pictures and
+    // names are made again when next asked for.
+    m_previews.clear();
     m_pageView->viewport()->update();
     m_details->refresh();
     requestUpdate();
