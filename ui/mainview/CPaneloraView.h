@@ -72,6 +72,10 @@ public:
     // Ends any edit in progress (an in-place text edit), writing it back.
     void finishEditing();
 
+    // While set, new undoable actions leave the document's modified flag
+    // alone: changes the program makes on its own, not the person.
+    void setSuppressModified(bool suppress) { m_suppressModified = suppress; }
+
     // While set, page thumbnails are left alone: printing or an export
     // draws the comic at its own resolution.
     void setPrinting(bool printing);
