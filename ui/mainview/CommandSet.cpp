@@ -121,6 +121,7 @@ void CommandSet::update(const CommandContext& context)
         if (action->text() != text)
             action->setText(text);
     }
+    emit statesUpdated();
 }
 
 void CommandSet::updateNow()

@@ -75,6 +75,9 @@ public:
 signals:
     // A command for the view to carry out (its handler checks again).
     void commandRequested(int id);
+    // After each update pass, for whatever shows the states besides the
+    // actions (the toolbar's items).
+    void statesUpdated();
 
 private:
     void fillMenu(QMenu* menu, std::span<const int> items);

@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "CSStylesheet.h"
+#include "ModelArchiveClasses.h"
 #include "StyleKeys.h"
 
 #include <QMimeData>
@@ -117,6 +118,9 @@ RefPtr<CSStylesheet> stylesheetFrom(const QByteArray& data)
 {
     if (data.isEmpty() || data.size() > kMaxStyleBytes)
         return {};
+    // The reader knows only registered classes; a style may be the first
+    // thing the process reads.
+    registerModelArchiveClasses();
     ArchiveReader reader(data);
     RefPtr<CSStylesheet> sheet(static_cast<CSStylesheet*>(reader.readObjectOfClass("CSStylesheet")));
     if (!sheet || reader.failed() || !reader.atEnd())

@@ -1,0 +1,120 @@
+// Where the main view puts its children: the table of rectangles at the
+// window's smallest size with and without the toolbar, and the same places
+// on a real view, checked on its pixels.
+
+#include "mainview/CPaneloraView.h"
+#include "mainview/CSElementWellView.h"
+#include "mainview/GSImageBrowser.h"
+#include "mainview/MainViewLayout.h"
+#include "mainview/PictureButton.h"
+#include "Preferences.h"
+#include "ResourceArt.h"
+#include "Resources.h"
+#include "mainview/ToolbarStrip.h"
+#include "pageview/CSPageView.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QSize kWindow(1040, 732);
+constexpr QSize kWellPanel(758, 120);
+
+struct LayoutCase
+{
+    const char* name;
+    QRect MainViewLayout::*part;
+    QRect withToolbar;
+    QRect withoutToolbar;
+};
+
+const LayoutCase kCases[] = {
+    {"toolbar", &MainViewLayout::toolbar, {0, 0, 1040, 55}, {0, 0, 1040, 0}},
+    {"content", &MainViewLayout::content, {0, 55, 1040, 677}, {0, 0, 1040, 732}},
+    {"pane", &MainViewLayout::pane, {0, 55, 83, 677}, {0, 0, 83, 732}},
+    {"pane browser", &MainViewLayout::paneBrowser, {0, 55, 83, 655}, {0, 0, 83, 710}},
+    {"add button", &MainViewLayout::addButton, {0, 710, 24, 22}, {0, 710, 24, 22}},
+    {"delete button", &MainViewLayout::deleteButton, {24, 710, 24, 22}, {24, 710, 24, 22}},
+    {"menu button", &MainViewLayout::menuButton, {48, 710, 35, 22}, {48, 710, 35, 22}},
+    {"page view", &MainViewLayout::pageView, {83, 55, 608, 557}, {83, 0, 608, 612}},
+    {"well strip", &MainViewLayout::wellStrip, {83, 612, 608, 120}, {83, 612, 608, 120}},
+    // Wider than its strip: against the strip's left edge, buttons first.
+    {"well panel", &MainViewLayout::wellPanel, {83, 612, 758, 120}, {83, 612, 758, 120}},
+    {"sidebar", &MainViewLayout::sidebar, {691, 55, 349, 677}, {691, 0, 349, 732}},
+    {"libraries tab", &MainViewLayout::librariesTab, {705, 59, 160, 26}, {705, 4, 160, 26}},
+    {"details tab", &MainViewLayout::detailsTab, {865, 59, 160, 26}, {865, 4, 160, 26}},
+    {"sidebar stack", &MainViewLayout::sidebarStack, {691, 85, 349, 647}, {691, 30, 349, 702}},
+};
+
+TEST(MainViewLayout, RectanglesAtTheSmallestWindow)
+{
+    const MainViewLayout shown = MainViewLayout::compute(kWindow, false, kWellPanel);
+    const MainViewLayout hidden = MainViewLayout::compute(kWindow, true, kWellPanel);
+    for (const LayoutCase& c : kCases) {
+        EXPECT_EQ(shown.*c.part, c.withToolbar) << c.name << " with the toolbar";
+        EXPECT_EQ(hidden.*c.part, c.withoutToolbar) << c.name << " without the toolbar";
+    }
+}
+
+TEST(MainViewLayout, WellPanelCentredInAWideStripAndNothingNegativeWhenTiny)
+{
+    const MainViewLayout wide = MainViewLayout::compute(QSize(1600, 900), false, kWellPanel);
+    EXPECT_EQ(wide.wellStrip, QRect(83, 780, 1168, 120));
+    EXPECT_EQ(wide.wellPanel, QRect(83 + (1168 - 758) / 2, 780, 758, 120));
+    EXPECT_EQ(wide.sidebar, QRect(1251, 55, 349, 845));
+
+    const MainViewLayout tiny = MainViewLayout::compute(QSize(100, 40), false, kWellPanel);
+    for (const LayoutCase& c : kCases) {
+        const QRect r = tiny.*c.part;
+        EXPECT_GE(r.width(), 0) << c.name;
+        EXPECT_GE(r.height(), 0) << c.name;
+    }
+}
+
+class MainViewOnScreen : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initializeResources();
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    }
+    void TearDown() override { setPrefBool(QStringLiteral("ToolbarHidden"), false); }
+};
+
+// The children sit where the table says, and the pane's add button shows
+// its picture at the pane's bottom-left corner.
+TEST_F(MainViewOnScreen, ChildrenFollowTheTableAndTheToolbarToggle)
+{
+    for (bool hidden : {false, true}) {
+        setPrefBool(QStringLiteral("ToolbarHidden"), hidden);
+        CPaneloraView view;
+        view.resize(kWindow);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const MainViewLayout expected = MainViewLayout::compute(kWindow, hidden, view.elementWell()->sizeHint());
+        EXPECT_EQ(view.currentLayout().pageView, expected.pageView);
+        EXPECT_EQ(view.pageView()->geometry(), expected.pageView) << "hidden " << hidden;
+        EXPECT_EQ(view.pagePane()->geometry(), expected.paneBrowser);
+        EXPECT_EQ(view.addPageButton()->geometry(), expected.addButton);
+        EXPECT_EQ(view.toolbar()->widget()->isVisible(), !hidden);
+
+        const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = shot.devicePixelRatio();
+        QImage picture = ResourceArt::pixmap(u"PagePane-buttons-add.png"_pic, ratio).toImage();
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull());
+        // An opaque pixel of the picture, found at the same place on the view.
+        const QPoint inside(picture.width() / 2, int(10 * ratio));
+        const QRgb wanted = picture.pixel(inside);
+        ASSERT_EQ(qAlpha(wanted), 255);
+        const QPoint onView = (expected.addButton.topLeft() * ratio) + inside;
+        EXPECT_EQ(shot.pixel(onView), wanted) << "hidden " << hidden;
+    }
+}
+
+} // namespace
