@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -213,8 +214,10 @@ void CPreferencesDialog::build(const PageTypes& pageTypes)
 
     connect(m_pageType, &QComboBox::currentIndexChanged, this, &CPreferencesDialog::pageTypeChosen);
     connect(m_named, &QRadioButton::toggled, this, &CPreferencesDialog::updateEnabledFields);
-    connect(m_width, &QDoubleSpinBox::textChanged, this, &CPreferencesDialog::updateAcceptable);
-    connect(m_height, &QDoubleSpinBox::textChanged, this, &CPreferencesDialog::updateAcceptable);
+    // The spin box reports only text it can take; its editor reports every key.
+    for (QDoubleSpinBox* field : {m_width, m_height})
+        if (auto* editor = field->findChild<QLineEdit*>())
+            connect(editor, &QLineEdit::textChanged, this, &CPreferencesDialog::updateAcceptable);
     updateEnabledFields();
 }
 

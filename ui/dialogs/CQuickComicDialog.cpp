@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QRadioButton>
@@ -152,7 +153,9 @@ void CQuickComicDialog::build(const QString& album, const PageTypes& pageTypes)
     form->addRow(localizedString(u"CQuickComicDialog.templates"_key), m_templates);
     form->addRow(localizedString(u"CQuickComicDialog.stylesheet"_key), m_stylesheet);
     form->addRow(localizedString(u"CQuickComicDialog.pageType"_key), m_pageType);
-    form->addRow(localizedString(u"CQuickComicDialog.orientation"_key), turn);
+    auto* orientationLabel = new QLabel(localizedString(u"CQuickComicDialog.orientation"_key), this);
+    orientationLabel->setBuddy(m_portrait);
+    form->addRow(orientationLabel, turn);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CQuickComicDialog::accept);
@@ -161,6 +164,7 @@ void CQuickComicDialog::build(const QString& album, const PageTypes& pageTypes)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    setMinimumWidth(420);
 }
 
 void CQuickComicDialog::addFolder(const QString& folder)
@@ -252,6 +256,7 @@ bool CQuickComicDialog::makeComic()
     progressDialog.setWindowTitle(localizedString(u"creating comic"_key));
     progressDialog.setWindowModality(Qt::ApplicationModal);
     progressDialog.setMinimumDuration(0);
+    progressDialog.setMinimumWidth(320);
     progressDialog.setAutoReset(false);
     progressDialog.setAutoClose(false);
     m_progress = &progressDialog;
