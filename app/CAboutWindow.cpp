@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -27,18 +28,35 @@ constexpr int kTextMargin = 6;
 QFont aboutFont()
 {
     QFont font(QStringLiteral("Comic Neue"));
-    font.setPointSizeF(10);
+    font.setPointSizeF(9);
     return font;
 }
 
-QTextOption aboutTextOption()
+// Tab stops that fit the text's columns: each column as wide as its widest
+// cell that another cell follows, within a share of the line, so that the
+// last column keeps room.
+QTextOption aboutTextOption(const QString& text, const QFont& font, qreal lineWidth)
 {
+    constexpr qreal kGap = 10;
+    const QFontMetricsF metrics(font);
+    QList<qreal> widths;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList cells = line.split(u'\t');
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
+            if (widths.size() <= i)
+                widths.append(0);
+            widths[i] = std::max(widths[i], metrics.horizontalAdvance(cells[i]) + kGap);
+        }
+    }
     QTextOption option(Qt::AlignLeft | Qt::AlignTop);
     option.setWrapMode(QTextOption::WordWrap);
-    // Two columns after the first: names, then what they made or their licence.
     QList<QTextOption::Tab> tabs;
-    tabs.append(QTextOption::Tab(125, QTextOption::LeftTab));
-    tabs.append(QTextOption::Tab(255, QTextOption::LeftTab));
+    qreal position = 0;
+    for (qsizetype i = 0; i < widths.size(); ++i) {
+        const qreal room = lineWidth - position;
+        position += std::min(widths[i], room * 0.45);
+        tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+    }
     option.setTabs(tabs);
     return option;
 }
@@ -110,8 +128,8 @@ QImage CAboutWindow::renderText(const QString& text, qreal devicePixelRatio)
     QString lines = trimmed;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QFont font = aboutFont();
-    const QTextOption option = aboutTextOption();
     const QRectF column(kTextMargin, kTextMargin, kTextRect.width() - 2 * kTextMargin, 1e6);
+    const QTextOption option = aboutTextOption(lines, font, column.width());
 
     QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
     QRectF used;
