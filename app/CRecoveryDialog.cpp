@@ -1,5 +1,6 @@
 #include "CRecoveryDialog.h"
 
+#include "AutosaveManager.h"
 #include "Resources.h"
 
 #include <QDialogButtonBox>
@@ -84,4 +85,31 @@ void CRecoveryDialog::reject()
     // Escape and the close button keep the sets for later.
     m_choice = Choice::Later;
     QDialog::reject();
+}
+
+int CRecoveryDialog::offer(const QList<RecoverySet>& sets, QWidget* parent, const SetOpener& open,
+                           AutosaveManager& manager)
+{
+    if (sets.isEmpty())
+        return 0;
+    CRecoveryDialog dialog(sets, parent);
+    dialog.exec();
+    return carryOut(dialog.choice(), sets, open, manager);
+}
+
+int CRecoveryDialog::carryOut(Choice choice, const QList<RecoverySet>& sets, const SetOpener& open,
+                              AutosaveManager& manager)
+{
+    int recovered = 0;
+    for (const RecoverySet& set : sets) {
+        if (choice == Choice::Discard) {
+            RecoverySets::remove(set.folder);
+        } else if (choice == Choice::Recover && !set.damaged && open) {
+            if (AutosaveDocument* document = open(set)) {
+                manager.adoptRecoveredSet(document, set.folder);
+                ++recovered;
+            }
+        }
+    }
+    return recovered;
 }

@@ -5,6 +5,11 @@
 #include <QDialog>
 #include <QList>
 
+#include <functional>
+
+class AutosaveDocument;
+class AutosaveManager;
+
 class QPushButton;
 class QTreeWidget;
 
@@ -19,6 +24,17 @@ public:
     enum class Choice { Later, Recover, Discard };
 
     explicit CRecoveryDialog(const QList<RecoverySet>& sets, QWidget* parent = nullptr);
+
+    // Opens a set in a window of its own as the document of its original
+    // path, modified; null when it cannot be opened.
+    using SetOpener = std::function<AutosaveDocument*(const RecoverySet&)>;
+    // The start-up offer: nothing without sets; otherwise the dialog, then
+    // the choice carried out. A recovered set stays until its document has
+    // been autosaved anew, saved or closed; one that fails to open stays for
+    // the next start. Returns how many documents were recovered.
+    static int offer(const QList<RecoverySet>& sets, QWidget* parent, const SetOpener& open, AutosaveManager& manager);
+    // The choice carried out without asking (the dialog's answer, or tests).
+    static int carryOut(Choice choice, const QList<RecoverySet>& sets, const SetOpener& open, AutosaveManager& manager);
 
     Choice choice() const { return m_choice; }
     // The sets Recover opens: every set that is not damaged.

@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -369,6 +370,67 @@ TEST_F(RecoveryTest, TheDialogOffersRecoverOnlyForSoundSets)
     onlyDamaged.show();
     QTest::keyClick(&onlyDamaged, Qt::Key_Escape);
     EXPECT_EQ(onlyDamaged.choice(), CRecoveryDialog::Choice::Later);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecoveryTest, RecoverOpensEachSoundSetDiscardDeletesLaterKeeps)
+{
+    const QString first = makeSet(QStringLiteral("dead"), QStringLiteral("One"));
+    const QString damaged = makeSet(QStringLiteral("dead2"), QStringLiteral("Torn"));
+    writeFile(damaged + QStringLiteral("/ComicData.pac"), "<comic");
+    auto find = [this] { return RecoverySets::find(m_folder, [](const QString&) { return false; }); };
+    ASSERT_EQ(find().size(), 2);
+
+    std::vector<std::unique_ptr<TestDocument>> opened;
+    QStringList asked;
+    auto open = [&](const RecoverySet& set) -> AutosaveDocument* {
+        asked.append(set.title);
+        auto document = std::make_unique<TestDocument>();
+        if (!document->package.openSnapshot(set.folder, set.originalPath))
+            return nullptr;
+        opened.push_back(std::move(document));
+        return opened.back().get();
+    };
+
+    EXPECT_EQ(CRecoveryDialog::carryOut(CRecoveryDialog::Choice::Later, find(), open, *m_manager), 0);
+    EXPECT_EQ(find().size(), 2);
+    EXPECT_TRUE(asked.isEmpty());
+
+    EXPECT_EQ(CRecoveryDialog::carryOut(CRecoveryDialog::Choice::Recover, find(), open, *m_manager), 1);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("One")});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0]->package.isModified());
+    // Kept until the recovered document is autosaved, saved or closed.
+    EXPECT_TRUE(QFileInfo::exists(first));
+    m_manager->documentClosed(opened[0].get());
+    EXPECT_FALSE(QFileInfo::exists(first));
+
+    EXPECT_EQ(CRecoveryDialog::carryOut(CRecoveryDialog::Choice::Discard, find(), open, *m_manager), 0);
+    EXPECT_TRUE(find().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(damaged));
+}
+
+TEST_F(RecoveryTest, TheOfferAsksOnlyWhenThereIsSomethingToRecover)
+{
+    int opened = 0;
+    auto open = [&](const RecoverySet&) -> AutosaveDocument* {
+        ++opened;
+        return nullptr;
+    };
+    EXPECT_EQ(CRecoveryDialog::offer({}, nullptr, open, *m_manager), 0);
+
+    const QString set = makeSet(QStringLiteral("dead"), QStringLiteral("One"));
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CRecoveryDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->recoverButton()->click();
+    });
+    EXPECT_EQ(CRecoveryDialog::offer(RecoverySets::find(m_folder, {}), nullptr, open, *m_manager), 0);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(QFileInfo::exists(set)) << "a set that did not open stays for the next start";
 }
 
 } // namespace
