@@ -3,9 +3,11 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := -G Ninja
+# The window system the user chose, if any, before the tests' invisible one.
+USER_QPA_PLATFORM := $(QT_QPA_PLATFORM)
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: all deps configure build test run asan bench fuzz sheets clean install uninstall
+.PHONY: all deps configure build test run sample asan bench fuzz sheets clean install uninstall
 
 all: build
 
@@ -21,16 +23,32 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Until the document window exists, run also writes the sample comic (with
-# the public-domain photographs when they can be fetched) and renders its
-# pages with panelora-cli.
-SAMPLE := $(BUILD)/sample
+# The program on a new comic; with SAMPLE=1 on the sample comic, made into a
+# document first. It needs a desktop (or a virtual one: xvfb-run -a make run).
+SAMPLE_DIR := $(BUILD)/sample
+SAMPLE_DOCUMENT := $(BUILD)/sample.comicdoc
+RUN_ENV := $(if $(USER_QPA_PLATFORM),QT_QPA_PLATFORM=$(USER_QPA_PLATFORM),env -u QT_QPA_PLATFORM)
 run: build
-	rm -rf $(SAMPLE)
-	$(BUILD)/bin/make-sample-comic $(SAMPLE) "$$(tools/fetch-sample-photos 2>/dev/null || true)"
-	for page in 1 2 3; do $(BUILD)/bin/panelora-cli render $(SAMPLE)/ComicData.pac --page $$page -o $(SAMPLE)/Page_$$page.png || exit 1; done
-	@echo "The sample comic's pages are in $(SAMPLE)/Page_1.png, Page_2.png and Page_3.png"
-	$(BUILD)/bin/panelora
+	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
+		echo "make run opens Panelora's window, but there is no desktop here (DISPLAY and WAYLAND_DISPLAY are not set)."; \
+		echo "Run it from a terminal of your desktop, or on a virtual screen: xvfb-run -a make run"; \
+		exit 1; fi
+ifeq ($(SAMPLE),1)
+	rm -rf $(SAMPLE_DIR)
+	$(BUILD)/bin/make-sample-comic $(SAMPLE_DIR) "$$(tools/fetch-sample-photos 2>/dev/null || true)"
+	$(BUILD)/bin/panelora-cli resave $(SAMPLE_DIR)/ComicData.pac $(SAMPLE_DOCUMENT)
+	$(RUN_ENV) $(BUILD)/bin/panelora $(SAMPLE_DOCUMENT)
+else
+	$(RUN_ENV) $(BUILD)/bin/panelora
+endif
+
+# The sample comic (with the public-domain photographs when they can be
+# fetched), its pages rendered with panelora-cli.
+sample: build
+	rm -rf $(SAMPLE_DIR)
+	$(BUILD)/bin/make-sample-comic $(SAMPLE_DIR) "$$(tools/fetch-sample-photos 2>/dev/null || true)"
+	for page in 1 2 3; do $(BUILD)/bin/panelora-cli render $(SAMPLE_DIR)/ComicData.pac --page $$page -o $(SAMPLE_DIR)/Page_$$page.png || exit 1; done
+	@echo "The sample comic's pages are in $(SAMPLE_DIR)/Page_1.png, Page_2.png and Page_3.png"
 
 # Programs and resources in $(PREFIX)/lib/panelora, links in $(PREFIX)/bin,
 # the desktop entry, document type, thumbnailer and icons in $(PREFIX)/share.

@@ -1,0 +1,375 @@
+#include "CMainFrame.h"
+
+#include "AppCommands.h"
+#include "CPaneloraApp.h"
+#include "CPaneloraDoc.h"
+#include "mainview/CPaneloraView.h"
+#include "mainview/CommandSet.h"
+#include "Preferences.h"
+#include "RecentDocuments.h"
+#include "Resources.h"
+#include "UserPrompts.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+
+namespace {
+
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (QFileInfo(path).isFile())
+            files.append(path);
+    }
+    return files;
+}
+
+bool hasExtension(const QString& path)
+{
+    return path.endsWith(QLatin1String(DocumentPackage::kExtension), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CPaneloraApp& app, std::unique_ptr<CPaneloraDoc> document)
+    : m_app(app)
+    , m_document(std::move(document))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
+
+    QSize minimum(kMinimumWidth, kMinimumHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        minimum = minimum.boundedTo(screen->availableSize());
+    setMinimumSize(minimum);
+    resize(minimum);
+
+    m_view = new CPaneloraView(this);
+    setCentralWidget(m_view);
+    m_view->attach(m_document->package());
+    buildMenus();
+    menuBar()->installEventFilter(this);
+
+    connect(m_view, &CPaneloraView::modifiedChanged, this, [this] { updateCommandStates(); });
+    connect(m_document.get(), &CPaneloraDoc::modifiedChanged, this, [this] { updateCommandStates(); });
+    connect(m_document.get(), &CPaneloraDoc::filePathChanged, this, [this](const QString& path) {
+        if (!path.isEmpty())
+            m_untitledNumber = 0;
+        updateTitle();
+    });
+
+    if (m_document->filePath().isEmpty())
+        m_untitledNumber = m_app.nextUntitledNumber();
+    m_app.addWindow(this);
+    updateTitle();
+    updateCommandStates();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_app.removeWindow(this);
+    // The view lets go of the comic before the document destroys it.
+    m_view->detach();
+    delete m_view;
+    m_view = nullptr;
+}
+
+QString CMainFrame::documentTitle() const
+{
+    const QString path = m_document->filePath();
+    if (!path.isEmpty()) {
+        QString name = QFileInfo(path).fileName();
+        if (hasExtension(name))
+            name.chop(int(qstrlen(DocumentPackage::kExtension)));
+        return name;
+    }
+    if (m_untitledNumber <= 1)
+        return localizedString(u"Untitled"_key);
+    return localizedFormat(u"UntitledNumbered"_key, m_untitledNumber);
+}
+
+void CMainFrame::setUntitledNumber(int number)
+{
+    m_untitledNumber = number;
+    updateTitle();
+}
+
+bool CMainFrame::isUntouched() const
+{
+    return m_document->filePath().isEmpty() && !m_document->isModified() && m_view->isUnused();
+}
+
+void CMainFrame::updateTitle()
+{
+    const QString title = documentTitle() + QStringLiteral("[*] — ") + QGuiApplication::applicationDisplayName();
+    setWindowTitle(title);
+}
+
+void CMainFrame::updateCommandStates()
+{
+    const bool modified = m_document->isModified();
+    setWindowModified(modified);
+    if (QAction* revert = m_actions.value(ID_FILE_REVERT))
+        revert->setEnabled(modified && !m_document->filePath().isEmpty());
+}
+
+QAction* CMainFrame::makeAction(int id)
+{
+    auto* action = new QAction(localizedString(AppCommands::commandName(id)), this);
+    action->setShortcuts(AppCommands::shortcutsFor(id));
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setData(id);
+    connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+    addAction(action);
+    m_actions.insert(id, action);
+    return action;
+}
+
+void CMainFrame::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    m_view->commands().fillMenuBar(bar);
+    for (int id : AppCommands::commandIds())
+        makeAction(id);
+
+    const QList<QAction*> menus = bar->actions();
+    QMenu* fileMenu = menus.isEmpty() ? nullptr : menus.constFirst()->menu();
+    if (!fileMenu)
+        fileMenu = bar->addMenu(localizedString(u"MENU_FILE"_key));
+    QAction* firstViewItem = fileMenu->actions().isEmpty() ? nullptr : fileMenu->actions().constFirst();
+    fileMenu->insertAction(firstViewItem, m_actions.value(ID_FILE_NEW));
+    fileMenu->insertAction(firstViewItem, m_actions.value(ID_QUICK_COMIC));
+    fileMenu->insertAction(firstViewItem, m_actions.value(ID_FILE_OPEN));
+    m_recentMenu = new QMenu(localizedString(u"MENU_RECENT"_key), fileMenu);
+    fileMenu->insertMenu(firstViewItem, m_recentMenu);
+    fileMenu->insertSeparator(firstViewItem);
+    for (int id : {ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_REVERT})
+        fileMenu->insertAction(firstViewItem, m_actions.value(id));
+    if (firstViewItem)
+        fileMenu->insertSeparator(firstViewItem);
+    fileMenu->addSeparator();
+    fileMenu->addAction(m_actions.value(ID_APP_EXIT));
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+        updateCommandStates();
+        refreshRecentMenu();
+    });
+
+    if (menus.size() > 1 && menus.at(1)->menu()) {
+        QMenu* editMenu = menus.at(1)->menu();
+        editMenu->addSeparator();
+        editMenu->addAction(m_actions.value(ID_OPTIONS));
+    } else {
+        fileMenu->insertAction(m_actions.value(ID_APP_EXIT), m_actions.value(ID_OPTIONS));
+    }
+
+    QMenu* helpMenu = bar->addMenu(localizedString(u"MENU_HELP"_key));
+    helpMenu->addAction(m_actions.value(ID_HELP_CONTENTS));
+    if (!CPaneloraApp::webSiteUrl().isEmpty())
+        helpMenu->addAction(m_actions.value(ID_WEB_SITE));
+    else
+        m_actions.value(ID_WEB_SITE)->setEnabled(false);
+    helpMenu->addSeparator();
+    helpMenu->addAction(m_actions.value(ID_APP_ABOUT));
+
+    refreshRecentMenu();
+}
+
+void CMainFrame::refreshRecentMenu()
+{
+    if (!m_recentMenu)
+        return;
+    m_recentMenu->clear();
+    const QStringList paths = RecentDocuments::load();
+    for (int i = 0; i < paths.size(); ++i) {
+        auto* entry = new QAction(m_recentMenu);
+        // "&1 name.comicdoc": the file name is no text to translate.
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths.at(i)).fileName());
+        entry->setText(text);
+        entry->setToolTip(QDir::toNativeSeparators(paths.at(i)));
+        entry->setData(int(ID_FILE_MRU_FILE1) + i);
+        const QString path = paths.at(i);
+        connect(entry, &QAction::triggered, this, [this, path] {
+            CPaneloraApp::OpenOutcome outcome = CPaneloraApp::OpenOutcome::Opened;
+            m_app.openDocumentFile(path, &outcome);
+            if (outcome == CPaneloraApp::OpenOutcome::Failed || outcome == CPaneloraApp::OpenOutcome::NotADocument)
+                m_app.forgetRecentDocument(path);
+        });
+        m_recentMenu->addAction(entry);
+    }
+    m_recentMenu->setEnabled(!paths.isEmpty());
+}
+
+void CMainFrame::runCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_CLOSE: close(); return;
+    case ID_FILE_SAVE: save(); return;
+    case ID_FILE_SAVE_AS: saveAs(); return;
+    case ID_FILE_REVERT: revert(); return;
+    default: m_app.runCommand(id); return;
+    }
+}
+
+bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
+{
+    bool declined = false;
+    auto askWhenDamaged = [this, &declined] {
+        const bool take = m_app.prompts().askOpenDamaged(this);
+        declined = !take;
+        return take;
+    };
+    m_view->detach();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool opened = m_document->open(path, askWhenDamaged);
+    QApplication::restoreOverrideCursor();
+    m_view->attach(m_document->package());
+    updateTitle();
+    updateCommandStates();
+    if (declinedDamaged)
+        *declinedDamaged = declined && !opened;
+    if (!opened && !declined)
+        m_app.prompts().reportError(this, localizedFormat(u"$DocumentOpenFailed"_key, QDir::toNativeSeparators(path)),
+                                    m_document->lastError());
+    return opened;
+}
+
+bool CMainFrame::saveTo(const QString& path)
+{
+    m_view->finishEditing();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = m_document->save(path);
+    QApplication::restoreOverrideCursor();
+    updateTitle();
+    updateCommandStates();
+    if (!saved)
+        m_app.prompts().reportError(this, localizedFormat(u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path)),
+                                    m_document->lastError());
+    return saved;
+}
+
+bool CMainFrame::save()
+{
+    if (m_document->filePath().isEmpty())
+        return saveAs();
+    return saveTo(m_document->filePath());
+}
+
+bool CMainFrame::saveAs()
+{
+    QString suggested = m_document->filePath();
+    if (suggested.isEmpty())
+        suggested = QDir(documentsFolder()).filePath(documentTitle() + QLatin1String(DocumentPackage::kExtension));
+    QString path = m_app.prompts().askSavePath(this, suggested);
+    if (path.isEmpty())
+        return false;
+    path = QFileInfo(path).absoluteFilePath();
+    // Without the extension the file could not be opened again.
+    if (!hasExtension(path)) {
+        path += QLatin1String(DocumentPackage::kExtension);
+        if (QFileInfo::exists(path) && !m_app.prompts().askReplace(this, path))
+            return false;
+    }
+    if (CMainFrame* other = m_app.windowForFile(path); other && other != this) {
+        m_app.prompts().reportError(this, localizedFormat(u"$FileOpenElsewhere"_key, QDir::toNativeSeparators(path)));
+        return false;
+    }
+    if (!saveTo(path))
+        return false;
+    m_app.noteRecentDocument(m_document->filePath());
+    return true;
+}
+
+bool CMainFrame::revert()
+{
+    const QString path = m_document->filePath();
+    if (path.isEmpty() || !m_document->isModified())
+        return false;
+    if (!m_app.prompts().askRevert(this, documentTitle()))
+        return false;
+    return loadFile(path);
+}
+
+bool CMainFrame::queryClose()
+{
+    if (!m_document->isModified())
+        return true;
+    switch (m_app.prompts().askSaveChanges(this, documentTitle())) {
+    case UserPrompts::SaveAnswer::Save: return save();
+    case UserPrompts::SaveAnswer::DontSave: return true;
+    case UserPrompts::SaveAnswer::Cancel: return false;
+    }
+    return false;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    m_app.passMainWindowFrom(this);
+    if (!queryClose()) {
+        event->ignore();
+        return;
+    }
+    const QByteArray placement = WindowPlacement::of(*this).encode();
+    setPrefBinary(QStringLiteral("WindowState"), placement.constData(), placement.size());
+    event->accept();
+    // Gone from the window list at once, though destroyed a moment later.
+    m_app.removeWindow(this);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_app.windowActivated(this);
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    for (const QString& file : files)
+        m_app.openDocumentFile(file);
+}
+
+void CMainFrame::setMenuBarEnabled(bool enabled)
+{
+    m_menuBarEnabled = enabled;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == menuBar() && !m_menuBarEnabled) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}

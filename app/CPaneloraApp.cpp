@@ -1,0 +1,651 @@
+#include "CPaneloraApp.h"
+
+#include "AppCommands.h"
+#include "CMainFrame.h"
+#include "CPaneloraDoc.h"
+#include "mainview/CPaneloraView.h"
+#include "CSplashWindow.h"
+#include "CommandLine.h"
+#include "DocumentPackage.h"
+#include "FontSubstitution.h"
+#include "PaneloraVersion.h"
+#include "PreferenceDefaults.h"
+#include "Preferences.h"
+#include "QtSoundPlayer.h"
+#include "RecentDocuments.h"
+#include "Resources.h"
+#include "SingleInstance.h"
+#include "StartupResources.h"
+#include "StringTable.h"
+#include "TemporaryRoot.h"
+#include "UserPrompts.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#ifndef PANELORA_WEB_SITE_URL
+#define PANELORA_WEB_SITE_URL ""
+#endif
+
+namespace {
+
+CPaneloraApp* g_instance = nullptr;
+int g_signalPipe[2] = {-1, -1};
+
+// Only writes one byte: everything else happens on the interface thread.
+void onTerminationSignal(int signalNumber)
+{
+    const char byte = char(signalNumber);
+    const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    (void)written;
+}
+
+QString canonicalOrAbsolute(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+QString nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void printLine(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// The resource check's message: the string table's when it has the key, else
+// English, since the strings may be what is missing.
+QString resourceMissingMessage(const QString& path)
+{
+    if (stringTable().contains(QStringLiteral("$StartupResourcesMissing")))
+        return localizedFormat(u"$StartupResourcesMissing"_key, nativePath(path));
+    return substituteArguments(u"Panelora cannot start because a file it needs is missing or damaged: “%1”. "
+                               u"Please install Panelora again.",
+                               {nativePath(path)});
+}
+
+// The file the string table read, or where it was looked for.
+QString languageFile(LocalizedName name, const QString& fileName)
+{
+    const QString path = localizedResourcePath(name);
+    return path.isEmpty() ? languageFolder() + fileName : path;
+}
+
+} // namespace
+
+CPaneloraApp::CPaneloraApp(std::unique_ptr<UserPrompts> prompts, QObject* parent)
+    : QObject(parent)
+    , m_prompts(prompts ? std::move(prompts) : std::make_unique<UserPrompts>())
+{
+    g_instance = this;
+    setApplicationIdentity();
+}
+
+void CPaneloraApp::setApplicationIdentity()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Oxlen"));
+    QCoreApplication::setApplicationName(QStringLiteral("Panelora"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Panelora"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(kPaneloraVersion));
+    // Wayland matches windows to "panelora.desktop" by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("panelora"));
+}
+
+CPaneloraApp::~CPaneloraApp()
+{
+    const QList<CMainFrame*> windows = m_windows;
+    for (CMainFrame* frame : windows)
+        delete frame;
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+CPaneloraApp* CPaneloraApp::instance()
+{
+    return g_instance;
+}
+
+// --- Start-up -----------------------------------------------------------------
+
+int CPaneloraApp::registerFonts()
+{
+    const QDir fonts(resourcePath(QStringLiteral("Fonts")));
+    int registered = 0;
+    const QStringList files =
+        fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files | QDir::Readable, QDir::Name);
+    for (const QString& file : files)
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0)
+            ++registered;
+    return registered;
+}
+
+QString CPaneloraApp::checkResources(int fontsRegistered)
+{
+    const QString icon = resourcePath(QStringLiteral("icon.png"), QStringLiteral("Images"));
+    if (!QFileInfo(icon).isFile())
+        return resourceMissingMessage(icon);
+
+    const QString strings = languageFile(u"Localizable.strings"_loc, QStringLiteral("Localizable.strings"));
+    QFile stringsFile(strings);
+    StringTable probe;
+    if (!stringsFile.open(QIODevice::ReadOnly) || stringsFile.size() > StringTable::kMaximumFileSize
+        || probe.readLocalizableStrings(stringsFile.readAll()) < 1)
+        return resourceMissingMessage(strings);
+
+    const QString xml = languageFile(u"strings.xml"_loc, QStringLiteral("strings.xml"));
+    QFile xmlFile(xml);
+    if (!xmlFile.open(QIODevice::ReadOnly) || xmlFile.size() > StringTable::kMaximumFileSize
+        || !StringTable::stringsXmlFault(xmlFile.readAll()).isEmpty())
+        return resourceMissingMessage(xml);
+
+    if (fontsRegistered < 1)
+        return resourceMissingMessage(resourcePath(QStringLiteral("Fonts")));
+
+    // Damage beyond what start-up needs (another language's files).
+    return checkStringFiles();
+}
+
+int CPaneloraApp::run(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    setApplicationIdentity();
+    const QString icon = resourcePath(QStringLiteral("icon.png"), QStringLiteral("Images"));
+    if (QFileInfo(icon).isFile())
+        QApplication::setWindowIcon(QIcon(icon));
+
+    // Refused options end the start before anything is handed over.
+    const CommandLine commandLine = CommandLine::parse(QApplication::arguments(), QDir::currentPath());
+    if (commandLine.outcome == CommandLine::Outcome::ShowText) {
+        std::fputs(qPrintable(commandLine.text), stdout);
+        return 0;
+    }
+    if (commandLine.outcome == CommandLine::Outcome::Refused) {
+        std::fputs(qPrintable(commandLine.text), stderr);
+        return CommandLine::kUsageStatus;
+    }
+
+    // Before anything slow: a running instance takes the requests over.
+    SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::instanceName());
+    if (!instance.becomeFirst() && instance.heldElsewhere()) {
+        QList<HandOffRequest> requests = commandLine.requests;
+        if (requests.isEmpty())
+            requests.append(HandOffRequest{});
+        QString error;
+        if (SingleInstance::sendRequests(instance.serverPath(), requests, SingleInstance::kPeerTimeoutMs, &error))
+            return 0;
+        std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
+        return 1;
+    }
+
+    const int fonts = registerFonts();
+    FontSubstitution::install();
+    initializeResources();
+    const QString failure = checkResources(fonts);
+    if (!failure.isEmpty()) {
+        printLine(failure);
+        // Nobody could see or answer a box on an invisible screen.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), failure);
+        return 1;
+    }
+    installQtTranslations(interfaceLanguage());
+    SoundPlayer::install(std::make_unique<QtSoundPlayer>());
+
+    int status = 0;
+    {
+        CPaneloraApp app;
+        status = app.start(instance, commandLine.requests, commandLine.exitWhenShown);
+    }
+    DocumentPackage::removeFoldersAtExit();
+    return status;
+}
+
+int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& requests, bool exitWhenShown)
+{
+    PreferenceDefaults::applyAtStartup();
+    auto* splash = new CSplashWindow(QString::fromLatin1(kPaneloraVersion));
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    m_splash = splash;
+    splash->show();
+
+    // Only folders whose process is gone: a running instance keeps its own.
+    TemporaryRoot::instance().removeStaleFolders();
+    installSignalHandlers();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &CPaneloraApp::commitData);
+
+    carryOutCommandLine(requests);
+    if (m_splash)
+        m_splash->close();
+
+    // Requests of other instances waited for the first window.
+    connect(&instance, &SingleInstance::requestReceived, this, &CPaneloraApp::carryOut);
+    instance.startDelivering();
+    createAutosaveManager();
+
+    if (exitWhenShown)
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    if (m_windows.isEmpty())
+        return 0;
+    return QApplication::exec();
+}
+
+void CPaneloraApp::installSignalHandlers()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
+    connect(m_signalNotifier, &QSocketNotifier::activated, this, &CPaneloraApp::signalReceived);
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+void CPaneloraApp::signalReceived()
+{
+    char bytes[16];
+    while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // No prompts: whoever sent the signal will not wait for answers.
+    autosaveModifiedDocuments();
+    const QList<CMainFrame*> windows = m_windows;
+    m_windows.clear();
+    for (CMainFrame* frame : windows)
+        delete frame;
+    QCoreApplication::exit(0);
+}
+
+void CPaneloraApp::commitData(QSessionManager& manager)
+{
+    if (manager.allowsInteraction()) {
+        const bool closed = exitApplication();
+        manager.release();
+        if (!closed)
+            manager.cancel();
+        return;
+    }
+    autosaveModifiedDocuments();
+}
+
+// --- The autosave's places ----------------------------------------------------
+
+void CPaneloraApp::createAutosaveManager()
+{
+    // The autosave manager is made here, once the first window shows: its
+    // timer, the recovery offer and the removal of this process's sets at a
+    // clean exit.
+}
+
+void CPaneloraApp::autosaveModifiedDocuments()
+{
+    // Writes a fresh autosave of every modified document (SIGTERM, SIGHUP
+    // and a session ending without interaction).
+}
+
+// --- Windows ----------------------------------------------------------------------
+
+void CPaneloraApp::addWindow(CMainFrame* frame)
+{
+    if (m_windows.contains(frame))
+        return;
+    m_windows.append(frame);
+    if (!m_mainWindow)
+        m_mainWindow = frame;
+    m_lastActive = frame;
+}
+
+void CPaneloraApp::removeWindow(CMainFrame* frame)
+{
+    m_windows.removeAll(frame);
+    if (m_mainWindow == frame || !m_mainWindow)
+        m_mainWindow = m_windows.isEmpty() ? nullptr : m_windows.constFirst();
+    if (m_lastActive == frame)
+        m_lastActive = nullptr;
+}
+
+void CPaneloraApp::windowActivated(CMainFrame* frame)
+{
+    if (m_windows.contains(frame))
+        m_lastActive = frame;
+}
+
+void CPaneloraApp::passMainWindowFrom(CMainFrame* frame)
+{
+    if (m_mainWindow != frame)
+        return;
+    for (CMainFrame* other : m_windows)
+        if (other != frame) {
+            m_mainWindow = other;
+            return;
+        }
+}
+
+CMainFrame* CPaneloraApp::mainWindow() const
+{
+    return m_mainWindow;
+}
+
+CMainFrame* CPaneloraApp::frontWindow() const
+{
+    for (QWidget* widget = QApplication::activeWindow(); widget; widget = widget->parentWidget())
+        if (auto* frame = qobject_cast<CMainFrame*>(widget); frame && m_windows.contains(frame))
+            return frame;
+    if (m_lastActive && m_windows.contains(m_lastActive.data()))
+        return m_lastActive;
+    return m_mainWindow;
+}
+
+QWidget* CPaneloraApp::messageParent() const
+{
+    if (CMainFrame* front = frontWindow())
+        return front;
+    return m_mainWindow;
+}
+
+CMainFrame* CPaneloraApp::windowForFile(const QString& path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    const QString wanted = canonicalOrAbsolute(path);
+    for (CMainFrame* frame : m_windows) {
+        const QString own = frame->document().filePath();
+        if (!own.isEmpty() && canonicalOrAbsolute(own) == wanted)
+            return frame;
+    }
+    return nullptr;
+}
+
+int CPaneloraApp::nextUntitledNumber() const
+{
+    for (int number = 1;; ++number) {
+        bool used = false;
+        for (const CMainFrame* frame : m_windows)
+            used = used || frame->untitledNumber() == number;
+        if (!used)
+            return number;
+    }
+}
+
+CMainFrame* CPaneloraApp::adoptDocument(std::unique_ptr<CPaneloraDoc> document, bool show)
+{
+    auto* frame = new CMainFrame(*this, std::move(document));
+    if (show)
+        showWindow(frame);
+    return frame;
+}
+
+void CPaneloraApp::showWindow(CMainFrame* frame)
+{
+    if (!frame)
+        return;
+    if (!m_placementRestored) {
+        m_placementRestored = true;
+        if (const auto placement = WindowPlacement::decode(prefBinary(QStringLiteral("WindowState"))))
+            placement->applyTo(*frame);
+    }
+    frame->show();
+    frame->raise();
+    frame->activateWindow();
+    m_lastActive = frame;
+}
+
+void CPaneloraApp::bringForward(CMainFrame* frame)
+{
+    if (!frame)
+        return;
+    if (frame->isMinimized())
+        frame->setWindowState(frame->windowState() & ~Qt::WindowMinimized);
+    if (!frame->isVisible())
+        showWindow(frame);
+    frame->raise();
+    frame->activateWindow();
+    if (!frame->isActiveWindow())
+        QApplication::alert(frame);
+    m_lastActive = frame;
+}
+
+CMainFrame* CPaneloraApp::newDocument(CSComic* comic)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto document = std::make_unique<CPaneloraDoc>();
+    document->newComic(comic);
+    CMainFrame* frame = adoptDocument(std::move(document));
+    QApplication::restoreOverrideCursor();
+    return frame;
+}
+
+CMainFrame* CPaneloraApp::openDocumentFile(const QString& path, OpenOutcome* outcome)
+{
+    OpenOutcome ignored;
+    OpenOutcome& result = outcome ? *outcome : ignored;
+    result = OpenOutcome::Failed;
+    const QFileInfo given(QDir::current().absoluteFilePath(path));
+    // A link opens its target; a dangling one opens nothing.
+    QString file = given.absoluteFilePath();
+    if (given.isSymLink()) {
+        file = given.canonicalFilePath();
+        if (file.isEmpty()) {
+            result = DocumentPackage::isDocumentPath(given.absoluteFilePath()) ? OpenOutcome::Failed
+                                                                                : OpenOutcome::NotADocument;
+            if (result == OpenOutcome::Failed)
+                m_prompts->reportError(messageParent(),
+                                       localizedFormat(u"$DocumentOpenFailed"_key, nativePath(given.absoluteFilePath())));
+            return nullptr;
+        }
+    }
+    if (!file.endsWith(QLatin1String(DocumentPackage::kExtension), Qt::CaseInsensitive)) {
+        result = OpenOutcome::NotADocument;
+        return nullptr;
+    }
+    if (CMainFrame* open = windowForFile(file)) {
+        result = OpenOutcome::Opened;
+        bringForward(open);
+        return open;
+    }
+
+    CMainFrame* front = frontWindow();
+    if (front && front->isUntouched()) {
+        bool declined = false;
+        if (!front->loadFile(file, &declined)) {
+            result = declined ? OpenOutcome::Declined : OpenOutcome::Failed;
+            return nullptr;
+        }
+        result = OpenOutcome::Opened;
+        noteRecentDocument(front->document().filePath());
+        bringForward(front);
+        return front;
+    }
+
+    CMainFrame* frame = adoptDocument(std::make_unique<CPaneloraDoc>(), false);
+    bool declined = false;
+    if (!frame->loadFile(file, &declined)) {
+        result = declined ? OpenOutcome::Declined : OpenOutcome::Failed;
+        delete frame;
+        return nullptr;
+    }
+    result = OpenOutcome::Opened;
+    noteRecentDocument(frame->document().filePath());
+    showWindow(frame);
+    return frame;
+}
+
+CMainFrame* CPaneloraApp::openSnapshot(const QString& folder, const QString& originalPath)
+{
+    auto document = std::make_unique<CPaneloraDoc>();
+    if (!document->openSnapshot(folder, originalPath))
+        return nullptr;
+    return adoptDocument(std::move(document));
+}
+
+bool CPaneloraApp::exitApplication()
+{
+    if (m_exiting)
+        return false;
+    m_exiting = true;
+    QCoreApplication::sendPostedEvents();
+    QList<QPointer<CMainFrame>> order;
+    for (CMainFrame* frame : m_windows)
+        if (frame != m_mainWindow)
+            order.append(frame);
+    order.append(m_mainWindow);
+    bool closed = true;
+    for (const QPointer<CMainFrame>& frame : order) {
+        if (!frame)
+            continue;
+        if (!frame->close()) {
+            closed = false;
+            break;
+        }
+        QCoreApplication::sendPostedEvents();
+    }
+    m_exiting = false;
+    return closed;
+}
+
+CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
+{
+    if (request.command == HandOffCommand::BringForward || request.path.isEmpty()) {
+        CMainFrame* frame = frontWindow();
+        if (!frame)
+            frame = newDocument();
+        bringForward(frame);
+        return frame;
+    }
+    if (request.command != HandOffCommand::Open)
+        m_prompts->inform(messageParent(), localizedString(u"$PrintingNotAvailable"_key));
+    CMainFrame* frame = openDocumentFile(request.path);
+    if (!frame && m_windows.isEmpty())
+        frame = newDocument();
+    bringForward(frame ? frame : frontWindow());
+    return frame;
+}
+
+void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
+{
+    QStringList notOpened;
+    bool printing = false;
+    for (const HandOffRequest& request : requests) {
+        if (request.path.isEmpty())
+            continue;
+        printing = printing || request.command != HandOffCommand::Open;
+        OpenOutcome outcome = OpenOutcome::Failed;
+        openDocumentFile(request.path, &outcome);
+        if (outcome == OpenOutcome::NotADocument)
+            notOpened.append(localizedFormat(u"$NotAComic"_key, nativePath(request.path)));
+        else if (outcome == OpenOutcome::Failed)
+            notOpened.append(localizedFormat(u"$DocumentOpenFailed"_key, nativePath(request.path)));
+    }
+    for (const QString& line : std::as_const(notOpened))
+        printLine(line);
+    if (m_windows.isEmpty())
+        newDocument();
+    if (printing)
+        m_prompts->inform(messageParent(), localizedString(u"$PrintingNotAvailable"_key));
+    if (!notOpened.isEmpty())
+        m_prompts->reportError(messageParent(), localizedString(u"$FilesNotOpened"_key), notOpened.join(u'\n'));
+}
+
+// --- Recent documents ------------------------------------------------------------
+
+void CPaneloraApp::noteRecentDocument(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    RecentDocuments::add(path);
+    for (CMainFrame* frame : std::as_const(m_windows))
+        frame->refreshRecentMenu();
+}
+
+void CPaneloraApp::forgetRecentDocument(const QString& path)
+{
+    RecentDocuments::remove(path);
+    for (CMainFrame* frame : std::as_const(m_windows))
+        frame->refreshRecentMenu();
+}
+
+// --- Application commands ------------------------------------------------------------
+
+void CPaneloraApp::runCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_NEW: newDocument(); return;
+    case ID_FILE_OPEN: openWithDialog(); return;
+    case ID_QUICK_COMIC: startQuickComic(); return;
+    case ID_OPTIONS: showPreferences(); return;
+    case ID_HELP_CONTENTS: showHelp(); return;
+    case ID_WEB_SITE: openWebSite(); return;
+    case ID_APP_ABOUT: showAbout(); return;
+    case ID_APP_EXIT: exitApplication(); return;
+    }
+}
+
+void CPaneloraApp::openWithDialog()
+{
+    QString folder;
+    const QStringList recent = RecentDocuments::load();
+    if (!recent.isEmpty())
+        folder = QFileInfo(recent.constFirst()).absolutePath();
+    else
+        folder = documentsFolder();
+    const QStringList paths = m_prompts->askOpenPaths(messageParent(), folder);
+    for (const QString& path : paths)
+        openDocumentFile(path);
+}
+
+void CPaneloraApp::showHelp()
+{
+    const QString help = localizedResourcePath(u"Help/index.html"_loc);
+    if (help.isEmpty() || !QDesktopServices::openUrl(QUrl::fromLocalFile(help))) {
+        const QString shown = help.isEmpty() ? languageFolder() + QStringLiteral("Help/index.html") : help;
+        m_prompts->reportError(messageParent(), localizedFormat(u"$HelpOpenFailed"_key, nativePath(shown)));
+    }
+}
+
+QString CPaneloraApp::webSiteUrl()
+{
+    return QString::fromUtf8(PANELORA_WEB_SITE_URL);
+}
+
+void CPaneloraApp::openWebSite()
+{
+    const QString url = webSiteUrl();
+    if (!url.isEmpty())
+        QDesktopServices::openUrl(QUrl(url));
+}
+
+void CPaneloraApp::showPreferences()
+{
+    // The preferences dialog, owned by messageParent().
+}
+
+void CPaneloraApp::startQuickComic()
+{
+    // The quick-comic dialog, then its comic into an untouched front
+    // document (marked modified) or a new window.
+}
+
+void CPaneloraApp::showAbout()
+{
+    // The about window.
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "HandOffFrame.h"
+#include "UserPrompts.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+#include "CPaneloraDoc.h"
+
+class CMainFrame;
+class CSComic;
+class CSplashWindow;
+class QSocketNotifier;
+class QWidget;
+class SingleInstance;
+
+// The application: start-up, the document windows (the first created is
+// the main window, passed on when it closes), opening documents, the
+// application commands and the orderly end.
+class CPaneloraApp : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Null asks through message boxes and file dialogs.
+    explicit CPaneloraApp(std::unique_ptr<UserPrompts> prompts = {}, QObject* parent = nullptr);
+    ~CPaneloraApp() override;
+
+    static CPaneloraApp* instance();
+
+    // The whole program, from the QApplication to the exit status.
+    static int run(int argc, char** argv);
+    // Organisation "Oxlen", name and display name "Panelora", the version,
+    // the desktop file name "panelora".
+    static void setApplicationIdentity();
+
+    // The resource check of start-up, after the fonts were registered:
+    // empty when the resources are sound, else the message to show (the
+    // localised one when the strings loaded, else English).
+    static QString checkResources(int fontsRegistered);
+    // Registers every "*.ttf" and "*.otf" of the resource folder "Fonts";
+    // returns how many registered.
+    static int registerFonts();
+
+    UserPrompts& prompts() { return *m_prompts; }
+
+    // In the order of their creation.
+    const QList<CMainFrame*>& windows() const { return m_windows; }
+    CMainFrame* mainWindow() const;
+    // The window the user works in: the active one, else the one last active.
+    CMainFrame* frontWindow() const;
+    // The owner of message boxes: the front window, else the main window.
+    QWidget* messageParent() const;
+    // The window whose document is the file, however spelled.
+    CMainFrame* windowForFile(const QString& path) const;
+
+    // ID_FILE_NEW: a new comic (the one given, else the preferences') in a
+    // new window, shown.
+    CMainFrame* newDocument(CSComic* comic = nullptr);
+
+    enum class OpenOutcome { Opened, NotADocument, Failed, Declined };
+    // Links resolved; only ".comicdoc" (any case); an untouched front
+    // document is loaded in place; a file already open is activated; else a
+    // new window. Failures are reported; other files are ignored silently.
+    CMainFrame* openDocumentFile(const QString& path, OpenOutcome* outcome = nullptr);
+    // A window for a document made elsewhere (a recovered one, a test's);
+    // shown when asked.
+    CMainFrame* adoptDocument(std::unique_ptr<CPaneloraDoc> document, bool show = true);
+    // A snapshot folder (autosave) in a window of its own, as the document
+    // of originalPath, modified. Null (nothing reported) on failure.
+    CMainFrame* openSnapshot(const QString& folder, const QString& originalPath);
+
+    // ID_APP_EXIT: every other window first, the main window last; Cancel
+    // in any prompt stops the exit and keeps the windows not yet asked.
+    bool exitApplication();
+
+    // Carries out a request of the command line or another instance.
+    CMainFrame* carryOut(const HandOffRequest& request);
+    // The command line at start-up: every file in turn; when none opened,
+    // what was not opened is reported and a new comic opens.
+    void carryOutCommandLine(const QList<HandOffRequest>& requests);
+
+    // Shows a window, the first of the process at the stored placement.
+    void showWindow(CMainFrame* frame);
+    // Brings a window forward (restored when minimised).
+    void bringForward(CMainFrame* frame);
+
+    // The lowest number no open untitled window uses.
+    int nextUntitledNumber() const;
+
+    // Application commands.
+    void runCommand(int id);
+    void openWithDialog();
+    void showHelp();
+    void openWebSite();
+    static QString webSiteUrl();
+
+    // Frames register themselves.
+    void addWindow(CMainFrame* frame);
+    void removeWindow(CMainFrame* frame);
+    void windowActivated(CMainFrame* frame);
+    // The main window asked to close hands the role to the next window.
+    void passMainWindowFrom(CMainFrame* frame);
+    // A window was opened or saved as path: all recent menus follow.
+    void noteRecentDocument(const QString& path);
+    void forgetRecentDocument(const QString& path);
+
+private:
+    // Start-up after the QApplication and the single-instance check.
+    int start(SingleInstance& instance, const QList<HandOffRequest>& requests, bool exitWhenShown);
+    void installSignalHandlers();
+    void signalReceived();
+    void commitData(class QSessionManager& manager);
+
+    // Application commands another part of the program fills in.
+    void showPreferences();
+    void startQuickComic();
+    void showAbout();
+
+    // Autosave: where the autosave manager is made once the first window
+    // shows, and where every modified document is written at SIGTERM/SIGHUP.
+    void createAutosaveManager();
+    void autosaveModifiedDocuments();
+
+    std::unique_ptr<UserPrompts> m_prompts;
+    QList<CMainFrame*> m_windows;
+    QPointer<CMainFrame> m_mainWindow;
+    QPointer<CMainFrame> m_lastActive;
+    QPointer<CSplashWindow> m_splash;
+    QSocketNotifier* m_signalNotifier = nullptr;
+    bool m_placementRestored = false;
+    bool m_exiting = false;
+};

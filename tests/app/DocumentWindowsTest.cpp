@@ -1,0 +1,570 @@
+#include "AppCommands.h"
+#include "CMainFrame.h"
+#include "CPaneloraApp.h"
+#include "CPaneloraDoc.h"
+#include "CSComic.h"
+#include "CSPage.h"
+#include "CUndoManager.h"
+#include "Preferences.h"
+#include "RecentDocuments.h"
+#include "Resources.h"
+#include "TestEnvironment.h"
+#include "UserPrompts.h"
+#include "WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+#include <QtEndian>
+
+#include <deque>
+
+namespace {
+
+// Answers the windows' questions from a script and notes every one asked.
+class ScriptedPrompts : public UserPrompts
+{
+public:
+    std::deque<SaveAnswer> saveAnswers;
+    std::deque<QString> savePaths;
+    bool damagedAnswer = false;
+    bool revertAnswer = true;
+    QStringList asked;   // "save <window title>", "damaged", "revert <title>", "save as <suggested>"
+    QStringList errors;  // message, then its detail on the same line after " | "
+    QStringList notes;
+
+    SaveAnswer askSaveChanges(QWidget* parent, const QString& title) override
+    {
+        asked << QStringLiteral("save ") + title;
+        Q_UNUSED(parent);
+        if (saveAnswers.empty())
+            return SaveAnswer::Cancel;
+        const SaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    }
+    bool askOpenDamaged(QWidget*) override
+    {
+        asked << QStringLiteral("damaged");
+        return damagedAnswer;
+    }
+    bool askRevert(QWidget*, const QString& title) override
+    {
+        asked << QStringLiteral("revert ") + title;
+        return revertAnswer;
+    }
+    QStringList askOpenPaths(QWidget*, const QString&) override { return {}; }
+    QString askSavePath(QWidget*, const QString& suggested) override
+    {
+        asked << QStringLiteral("save as ") + QFileInfo(suggested).fileName();
+        if (savePaths.empty())
+            return QString();
+        const QString path = savePaths.front();
+        savePaths.pop_front();
+        return path;
+    }
+    bool askReplace(QWidget*, const QString&) override { return true; }
+    void reportError(QWidget*, const QString& message, const QString& detail) override
+    {
+        errors << message + QStringLiteral(" | ") + detail;
+    }
+    void inform(QWidget*, const QString& message) override { notes << message; }
+};
+
+QString titleOf(const CMainFrame* frame)
+{
+    return frame->windowTitle();
+}
+
+class DocumentWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initializeResources();
+        removePref(QStringLiteral("WindowState"));
+        for (const QString& path : RecentDocuments::load())
+            RecentDocuments::remove(path);
+        auto prompts = std::make_unique<ScriptedPrompts>();
+        m_prompts = prompts.get();
+        m_app = std::make_unique<CPaneloraApp>(std::move(prompts));
+        m_folder = TestEnvironment::makeTempFolder(QStringLiteral("windows"));
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
+
+    // A saved document: a comic of the preferences with `pages` empty pages.
+    QString makeDocument(const QString& name, int pages = 1)
+    {
+        CPaneloraDoc document;
+        document.newComic();
+        for (int i = 0; i < pages; ++i)
+            document.comic()->addPage(new CSPage);
+        EXPECT_TRUE(document.save(path(name))) << document.lastError().toStdString();
+        return path(name);
+    }
+
+    // A window whose document holds no comic yet: untouched, whatever the view counts as used.
+    CMainFrame* untouchedWindow()
+    {
+        return m_app->adoptDocument(std::make_unique<CPaneloraDoc>());
+    }
+
+    ScriptedPrompts* m_prompts = nullptr;
+    std::unique_ptr<CPaneloraApp> m_app;
+    QString m_folder;
+};
+
+} // namespace
+
+TEST_F(DocumentWindows, UntitledWindowsAreNumberedAndTheTitleFollowsTheModifiedFlag)
+{
+    CMainFrame* first = m_app->newDocument();
+    CMainFrame* second = m_app->newDocument();
+    CMainFrame* third = m_app->newDocument();
+    EXPECT_EQ(titleOf(first), QStringLiteral("Untitled[*] — Panelora"));
+    EXPECT_EQ(titleOf(second), QStringLiteral("Untitled 2[*] — Panelora"));
+    EXPECT_EQ(titleOf(third), QStringLiteral("Untitled 3[*] — Panelora"));
+    EXPECT_EQ(m_app->mainWindow(), first);
+
+    // A freed number is taken by the next new window.
+    ASSERT_TRUE(second->close());
+    EXPECT_EQ(titleOf(m_app->newDocument()), QStringLiteral("Untitled 2[*] — Panelora"));
+
+    EXPECT_FALSE(first->isWindowModified());
+    first->document().setModified(true);
+    EXPECT_TRUE(first->isWindowModified());
+    first->document().setModified(false);
+    EXPECT_FALSE(first->isWindowModified());
+
+    const QSize available = QGuiApplication::primaryScreen()->availableSize();
+    EXPECT_EQ(first->minimumSize(), QSize(CMainFrame::kMinimumWidth, CMainFrame::kMinimumHeight).boundedTo(available));
+}
+
+TEST_F(DocumentWindows, TheMenusHoldTheApplicationCommandsWithTheirShortcuts)
+{
+    CMainFrame* frame = m_app->newDocument();
+    for (int id : AppCommands::commandIds())
+        ASSERT_NE(frame->action(id), nullptr) << id;
+    EXPECT_EQ(frame->action(ID_FILE_NEW)->shortcut(), QKeySequence(QKeySequence::New));
+    EXPECT_EQ(frame->action(ID_FILE_SAVE_AS)->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    EXPECT_EQ(frame->action(ID_APP_EXIT)->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(frame->action(ID_FILE_REVERT)->text(), localizedString(u"ID_FILE_REVERT"_key));
+
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    ASSERT_GE(menus.size(), 2);
+    const QList<QAction*> file = menus.constFirst()->menu()->actions();
+    EXPECT_EQ(file.constFirst(), frame->action(ID_FILE_NEW));
+    EXPECT_EQ(file.constLast(), frame->action(ID_APP_EXIT));
+    EXPECT_EQ(menus.constLast()->text(), localizedString(u"MENU_HELP"_key));
+    EXPECT_TRUE(menus.constLast()->menu()->actions().contains(frame->action(ID_APP_ABOUT)));
+    // Nothing to go back to without a file.
+    EXPECT_FALSE(frame->action(ID_FILE_REVERT)->isEnabled());
+}
+
+TEST_F(DocumentWindows, OpeningLoadsIntoAnUntouchedFrontWindowElseANewOneAndActivatesAnOpenFile)
+{
+    const QString capitals = makeDocument(QStringLiteral("Capitals.COMICDOC"));
+    const QString plain = makeDocument(QStringLiteral("plain.comicdoc"));
+    const QString picture = path(QStringLiteral("picture.png"));
+    QFile(picture).open(QIODevice::WriteOnly);
+    QFile::link(plain, path(QStringLiteral("link.comicdoc")));
+    QFile::link(path(QStringLiteral("gone.comicdoc")), path(QStringLiteral("dangling.comicdoc")));
+    QDir(m_folder).mkdir(QStringLiteral("sub"));
+
+    CMainFrame* untouched = untouchedWindow();
+    using O = CPaneloraApp::OpenOutcome;
+    O outcome = O::Opened;
+
+    EXPECT_EQ(m_app->openDocumentFile(picture, &outcome), nullptr);
+    EXPECT_EQ(outcome, O::NotADocument);
+    EXPECT_TRUE(m_prompts->errors.isEmpty()) << "another kind of file is ignored without a word";
+
+    EXPECT_EQ(m_app->openDocumentFile(capitals, &outcome), untouched) << "loaded in place";
+    EXPECT_EQ(outcome, O::Opened);
+    EXPECT_EQ(titleOf(untouched), QStringLiteral("Capitals[*] — Panelora"));
+    EXPECT_EQ(m_app->windows().size(), 1);
+
+    CMainFrame* second = m_app->openDocumentFile(plain, &outcome);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, untouched) << "a saved front document is never replaced";
+    EXPECT_EQ(m_app->windows().size(), 2);
+
+    // The same file by a link and by another spelling: the open window.
+    EXPECT_EQ(m_app->openDocumentFile(path(QStringLiteral("link.comicdoc"))), second);
+    EXPECT_EQ(m_app->openDocumentFile(path(QStringLiteral("sub/../plain.comicdoc"))), second);
+    EXPECT_EQ(m_app->openDocumentFile(capitals), untouched);
+    EXPECT_EQ(m_app->windows().size(), 2);
+
+    EXPECT_EQ(m_app->openDocumentFile(path(QStringLiteral("dangling.comicdoc")), &outcome), nullptr);
+    EXPECT_EQ(outcome, O::Failed);
+    EXPECT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_EQ(m_app->windows().size(), 2);
+
+    // A front document with changes is kept, even when empty.
+    CMainFrame* modified = untouchedWindow();
+    modified->document().setModified(true);
+    m_app->windowActivated(modified);
+    const QString third = makeDocument(QStringLiteral("third.comicdoc"));
+    CMainFrame* opened = m_app->openDocumentFile(third);
+    EXPECT_NE(opened, modified);
+    EXPECT_TRUE(modified->document().filePath().isEmpty());
+    EXPECT_EQ(m_app->windows().size(), 4);
+    EXPECT_EQ(RecentDocuments::load().constFirst(), QFileInfo(third).canonicalFilePath());
+}
+
+TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
+{
+    const QString good = makeDocument(QStringLiteral("good.comicdoc"), 3);
+    QFile file(good);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QString damaged = path(QStringLiteral("damaged.comicdoc"));
+    QFile cut(damaged);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(bytes.left(bytes.size() * 2 / 3 + 100));
+    cut.close();
+
+    CMainFrame* front = m_app->openDocumentFile(good);
+    ASSERT_NE(front, nullptr);
+    CPaneloraApp::OpenOutcome outcome = CPaneloraApp::OpenOutcome::Opened;
+    m_prompts->damagedAnswer = false;
+    EXPECT_EQ(m_app->openDocumentFile(damaged, &outcome), nullptr);
+    EXPECT_EQ(m_prompts->asked, QStringList{QStringLiteral("damaged")});
+    EXPECT_EQ(outcome, CPaneloraApp::OpenOutcome::Declined);
+    EXPECT_TRUE(m_prompts->errors.isEmpty()) << "a declined file needs no report";
+    EXPECT_EQ(m_app->windows().size(), 1);
+
+    // OK takes what can be read, or reports that nothing could.
+    m_prompts->damagedAnswer = true;
+    CMainFrame* taken = m_app->openDocumentFile(damaged, &outcome);
+    EXPECT_EQ(m_prompts->asked.size(), 2);
+    if (taken)
+        EXPECT_EQ(m_app->windows().size(), 2);
+    else
+        EXPECT_EQ(m_prompts->errors.size(), 1);
+}
+
+TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
+{
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+    m_prompts->savePaths = {path(QStringLiteral("my comic"))};
+    ASSERT_TRUE(frame->saveAs());
+    EXPECT_EQ(m_prompts->asked, QStringList{QStringLiteral("save as Untitled.comicdoc")});
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("my comic.comicdoc"))));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("my comic"))));
+    EXPECT_EQ(frame->document().filePath(), path(QStringLiteral("my comic.comicdoc")));
+    EXPECT_EQ(titleOf(frame), QStringLiteral("my comic[*] — Panelora"));
+    EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_EQ(RecentDocuments::load().constFirst(), path(QStringLiteral("my comic.comicdoc")));
+
+    // Capitals are an extension too.
+    m_prompts->savePaths = {path(QStringLiteral("LOUD.COMICDOC"))};
+    ASSERT_TRUE(frame->saveAs());
+    EXPECT_EQ(frame->document().filePath(), path(QStringLiteral("LOUD.COMICDOC")));
+
+    QDir(m_folder).mkdir(QStringLiteral("sub"));
+    CMainFrame* other = m_app->newDocument();
+    other->document().setModified(true);
+    m_prompts->savePaths = {path(QStringLiteral("sub/../LOUD.COMICDOC"))};
+    EXPECT_FALSE(other->saveAs());
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_TRUE(m_prompts->errors.constFirst().startsWith(
+        localizedFormat(u"$FileOpenElsewhere"_key, QDir::toNativeSeparators(path(QStringLiteral("LOUD.COMICDOC"))))))
+        << m_prompts->errors.constFirst().toStdString();
+    EXPECT_TRUE(other->document().filePath().isEmpty());
+    EXPECT_TRUE(other->document().isModified());
+}
+
+TEST_F(DocumentWindows, AFailedSaveIsReportedAndTheDocumentStaysModified)
+{
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+    m_prompts->savePaths = {path(QStringLiteral("no such folder/x.comicdoc"))};
+    EXPECT_FALSE(frame->saveAs());
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_TRUE(m_prompts->errors.constFirst().startsWith(localizedFormat(
+        u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path(QStringLiteral("no such folder/x.comicdoc"))))));
+    EXPECT_TRUE(frame->isWindowModified());
+    EXPECT_TRUE(frame->document().filePath().isEmpty());
+}
+
+TEST_F(DocumentWindows, TheCloseQuestionsThreeAnswers)
+{
+    using A = UserPrompts::SaveAnswer;
+    struct Case
+    {
+        const char* name;
+        std::deque<A> answers;
+        QString savePath;  // for Save on an untitled document
+        bool closes;
+        bool fileWritten;
+    };
+    const Case cases[] = {
+        {"cancel keeps the window", {A::Cancel}, {}, false, false},
+        {"don't save closes without a file", {A::DontSave}, {}, true, false},
+        {"save goes through save as", {A::Save}, QStringLiteral("saved.comicdoc"), true, true},
+        {"a cancelled save as keeps the window", {A::Save}, {}, false, false},
+        {"a failed save keeps the window", {A::Save}, QStringLiteral("missing/x.comicdoc"), false, false},
+    };
+    for (const Case& c : cases) {
+        CMainFrame* frame = m_app->newDocument();
+        frame->document().setModified(true);
+        m_prompts->saveAnswers = c.answers;
+        m_prompts->savePaths.clear();
+        if (!c.savePath.isEmpty())
+            m_prompts->savePaths.push_back(path(c.savePath));
+        m_prompts->asked.clear();
+        EXPECT_EQ(frame->close(), c.closes) << c.name;
+        EXPECT_EQ(m_prompts->asked.constFirst(), QStringLiteral("save ") + QStringLiteral("Untitled")) << c.name;
+        EXPECT_EQ(m_app->windows().contains(frame), !c.closes) << c.name;
+        EXPECT_EQ(!c.savePath.isEmpty() && QFileInfo::exists(path(c.savePath)), c.fileWritten) << c.name;
+        if (!c.closes) {
+            frame->document().setModified(false);
+            EXPECT_TRUE(frame->close());
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // An unmodified document closes without a question.
+    m_prompts->asked.clear();
+    EXPECT_TRUE(m_app->newDocument()->close());
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+}
+
+TEST_F(DocumentWindows, ExitClosesTheOtherWindowsFirstAndCancelStopsIt)
+{
+    using A = UserPrompts::SaveAnswer;
+    CMainFrame* main = m_app->newDocument();
+    CMainFrame* second = m_app->newDocument();
+    CMainFrame* third = m_app->newDocument();
+    for (CMainFrame* frame : {main, second, third})
+        frame->document().setModified(true);
+
+    // Cancel in the second question: the exit stops, the main window is never asked.
+    m_prompts->saveAnswers = {A::DontSave, A::Cancel};
+    EXPECT_FALSE(m_app->exitApplication());
+    EXPECT_EQ(m_prompts->asked, (QStringList{QStringLiteral("save Untitled 2"), QStringLiteral("save Untitled 3")}));
+    EXPECT_EQ(m_app->windows(), (QList<CMainFrame*>{main, third}));
+
+    // Three windows again: the two others in order, the main window last.
+    CMainFrame* fourth = m_app->newDocument();
+    fourth->document().setModified(true);
+    m_prompts->asked.clear();
+    m_prompts->saveAnswers = {A::DontSave, A::DontSave, A::DontSave};
+    EXPECT_TRUE(m_app->exitApplication());
+    EXPECT_EQ(m_prompts->asked, (QStringList{QStringLiteral("save Untitled 3"), QStringLiteral("save Untitled 2"),
+                                             QStringLiteral("save Untitled")}));
+    EXPECT_TRUE(m_app->windows().isEmpty());
+}
+
+TEST_F(DocumentWindows, RevertReopensTheSavedFileIntoTheSameWindow)
+{
+    const QString file = makeDocument(QStringLiteral("revert.comicdoc"), 2);
+    CMainFrame* frame = m_app->openDocumentFile(file);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_FALSE(frame->revert()) << "nothing to revert without changes";
+    frame->document().comic()->addPage(new CSPage);
+    frame->document().setModified(true);
+    EXPECT_TRUE(frame->action(ID_FILE_REVERT)->isEnabled());
+
+    m_prompts->revertAnswer = false;
+    EXPECT_FALSE(frame->revert());
+    EXPECT_EQ(frame->document().comic()->pageCount(), 3);
+
+    m_prompts->revertAnswer = true;
+    EXPECT_TRUE(frame->revert());
+    EXPECT_EQ(frame->document().comic()->pageCount(), 2);
+    EXPECT_FALSE(frame->document().isModified());
+    EXPECT_EQ(m_app->windows(), QList<CMainFrame*>{frame});
+
+    // A file gone meanwhile: reported, the changes stay.
+    frame->document().comic()->addPage(new CSPage);
+    frame->document().setModified(true);
+    QFile::remove(file);
+    EXPECT_FALSE(frame->revert());
+    EXPECT_EQ(frame->document().comic()->pageCount(), 3);
+    EXPECT_TRUE(frame->document().isModified());
+    EXPECT_EQ(m_prompts->errors.size(), 1);
+}
+
+TEST_F(DocumentWindows, TheRecentListKeepsFourAndDropsAnEntryThatNoLongerOpens)
+{
+    QStringList made;
+    for (int i = 1; i <= 5; ++i)
+        made << makeDocument(QStringLiteral("r%1.comicdoc").arg(i));
+    for (const QString& file : made)
+        RecentDocuments::add(file);
+    EXPECT_EQ(RecentDocuments::load(), (QStringList{made[4], made[3], made[2], made[1]}));
+    RecentDocuments::add(made[2]);
+    EXPECT_EQ(RecentDocuments::load(), (QStringList{made[2], made[4], made[3], made[1]}));
+
+    CMainFrame* frame = m_app->newDocument();
+    QFile::remove(made[4]);
+    QMenu* fileMenu = frame->menuBar()->actions().constFirst()->menu();
+    emit fileMenu->aboutToShow();
+    QMenu* recent = nullptr;
+    for (QAction* action : fileMenu->actions())
+        if (action->menu() && action->text() == localizedString(u"MENU_RECENT"_key))
+            recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_EQ(recent->actions().size(), 4);
+    recent->actions().at(1)->trigger();  // the removed file
+    EXPECT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_EQ(RecentDocuments::load(), (QStringList{made[2], made[3], made[1]}));
+    EXPECT_EQ(recent->actions().size(), 3) << "every window's menu follows";
+}
+
+TEST_F(DocumentWindows, ACommandLineOfNonDocumentsReportsEachAndOpensANewComic)
+{
+    const QString notes = path(QStringLiteral("notes.txt"));
+    QFile(notes).open(QIODevice::WriteOnly);
+    const QString missing = path(QStringLiteral("missing.comicdoc"));
+    testing::internal::CaptureStderr();
+    m_app->carryOutCommandLine({{HandOffCommand::Open, notes, {}}, {HandOffCommand::Open, missing, {}}});
+    const QString errors = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(errors.contains(QStringLiteral("notes.txt"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("missing.comicdoc"))) << errors.toStdString();
+
+    ASSERT_EQ(m_app->windows().size(), 1) << "a new comic instead";
+    EXPECT_TRUE(m_app->windows().constFirst()->document().filePath().isEmpty());
+    ASSERT_FALSE(m_prompts->errors.isEmpty());
+    const QString shown = m_prompts->errors.constLast();
+    EXPECT_TRUE(shown.contains(QStringLiteral("notes.txt")) && shown.contains(QStringLiteral("missing.comicdoc")))
+        << "one message names every file: " << shown.toStdString();
+}
+
+TEST_F(DocumentWindows, TheStoredPlacementGoesToTheFirstWindowOnly)
+{
+    WindowPlacement stored;
+    stored.showState = WindowPlacement::kShowMaximised;
+    stored.normal = QRect(10, 20, 700, 500);
+    const QByteArray record = stored.encode();
+    setPrefBinary(QStringLiteral("WindowState"), record.constData(), record.size());
+
+    CMainFrame* first = m_app->newDocument();
+    CMainFrame* second = m_app->newDocument();
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(second->windowState() & Qt::WindowMaximized);
+
+    // Closing stores the closing window's placement.
+    ASSERT_TRUE(second->close());
+    const auto written = WindowPlacement::decode(prefBinary(QStringLiteral("WindowState")));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(written->isMaximised());
+}
+
+TEST(WindowPlacementRecord, OnlyAWholeSaneRecordIsUsed)
+{
+    WindowPlacement placement;
+    placement.flags = 2;
+    placement.showState = WindowPlacement::kShowMaximised;
+    placement.minimisedPosition = QPoint(-32000, -32000);
+    placement.maximisedPosition = QPoint(-1, -1);
+    placement.normal = QRect(100, 50, 1100, 760);
+    const QByteArray record = placement.encode();
+    ASSERT_EQ(record.size(), 44);
+    // Little-endian int32 fields: length first, the normal rectangle last as edges.
+    EXPECT_EQ(record.left(4), QByteArray::fromHex("2c000000"));
+    EXPECT_EQ(record.mid(36, 4), QByteArray::fromHex("b0040000")) << "right = 100 + 1100";
+
+    const auto back = WindowPlacement::decode(record);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->normal, placement.normal);
+    EXPECT_EQ(back->showState, placement.showState);
+    EXPECT_EQ(back->minimisedPosition, placement.minimisedPosition);
+
+    auto withField = [&](int index, qint32 value) {
+        QByteArray changed = record;
+        qToLittleEndian(value, changed.data() + index * 4);
+        return changed;
+    };
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case refused[] = {
+        {"empty", QByteArray()},
+        {"43 bytes", record.left(43)},
+        {"45 bytes", record + '\0'},
+        {"length field not 44", withField(0, 40)},
+        {"left beyond any screen", withField(7, 1 << 24)},
+        {"bottom beyond any screen", withField(10, INT32_MAX)},
+        {"a minimised position at INT32_MIN", withField(3, INT32_MIN)},
+        {"right before left", withField(9, 50)},
+        {"no height", withField(10, 50)},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(WindowPlacement::decode(c.bytes).has_value()) << c.name;
+}
+
+TEST(WindowPlacementRecord, ARectangleOffEveryScreenIsCentredOnThePrimary)
+{
+    const QRect primary(0, 0, 1920, 1040);
+    const QRect secondary(1920, 0, 1280, 1000);
+    const QList<QRect> screens{primary, secondary};
+    struct Case
+    {
+        const char* name;
+        QRect given;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"on the primary", QRect(100, 100, 1200, 800), QRect(100, 100, 1200, 800)},
+        {"on the secondary", QRect(2000, 50, 1100, 800), QRect(2000, 50, 1100, 800)},
+        {"straddling both", QRect(1500, 10, 1100, 800), QRect(1500, 10, 1100, 800)},
+        {"100 pixels of its top showing", QRect(3100, 0, 1200, 800), QRect(3100, 0, 1200, 800)},
+        {"only 99 pixels of its top showing", QRect(3101, 0, 1200, 800), QRect(360, 120, 1200, 800)},
+        {"far right", QRect(5000, 100, 1100, 800), QRect(410, 120, 1100, 800)},
+        {"above the screens", QRect(100, -900, 1100, 800), QRect(410, 120, 1100, 800)},
+        {"its top above, only the bottom showing", QRect(100, -700, 1100, 800), QRect(410, 120, 1100, 800)},
+        {"larger than the primary", QRect(-5000, -5000, 3000, 2000), QRect(0, 0, 1920, 1040)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WindowPlacement::fitted(c.given, screens, primary), c.expected) << c.name;
+}
+
+TEST(DocumentChanges, TheCounterRisesOnEveryNewActionUndoAndRedo)
+{
+    initializeResources();
+    CPaneloraDoc document;
+    document.newComic();
+    const quint64 start = document.changeCount();
+    const bool portrait = document.comic()->isPortrait();
+    document.comic()->setPortrait(!portrait);
+    const quint64 afterEdit = document.changeCount();
+    EXPECT_GT(afterEdit, start);
+    document.package().undoManager().undo();
+    EXPECT_EQ(document.comic()->isPortrait(), portrait);
+    const quint64 afterUndo = document.changeCount();
+    EXPECT_GT(afterUndo, afterEdit);
+    document.package().undoManager().redo();
+    EXPECT_EQ(document.comic()->isPortrait(), !portrait);
+    EXPECT_GT(document.changeCount(), afterUndo);
+
+    // Another document's edits are not this one's changes.
+    CPaneloraDoc other;
+    other.newComic();
+    const quint64 before = document.changeCount();
+    other.comic()->setPortrait(!other.comic()->isPortrait());
+    other.package().undoManager().undo();
+    other.package().undoManager().redo();
+    EXPECT_EQ(document.changeCount(), before);
+}
