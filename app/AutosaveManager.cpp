@@ -63,7 +63,7 @@ void AutosaveManager::start()
 
 void AutosaveManager::addDocument(AutosaveDocument* document)
 {
-    if (!document || m_documents.contains(document))
+    if (!document || m_keepSets || m_documents.contains(document))
         return;
     Entry entry;
     entry.autosavedCount = document->autosaveChangeCount();
@@ -160,8 +160,19 @@ int AutosaveManager::autosaveAll()
     return failed;
 }
 
+void AutosaveManager::keepSetsAndStop()
+{
+    m_timer.stop();
+    m_keepSets = true;
+    for (Entry& entry : m_documents)
+        delete entry.notice.data();
+    m_documents.clear();
+}
+
 void AutosaveManager::removeAllSets()
 {
+    if (m_keepSets)
+        return;
     for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
         removeSet(it.key(), it.value());
     const QString process = m_folder.processFolder(m_processName);

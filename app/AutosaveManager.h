@@ -39,6 +39,7 @@ public:
     bool isRunning() const { return m_timer.isActive(); }
 
     void addDocument(AutosaveDocument* document);
+    bool hasDocument(AutosaveDocument* document) const { return m_documents.contains(document); }
     // The document was saved: its set (and a recovered one) is no longer needed.
     void documentSaved(AutosaveDocument* document);
     // The document closes: its sets go and it is forgotten.
@@ -57,6 +58,9 @@ public:
     int autosaveAll();
     // A clean exit: every set of this process goes.
     void removeAllSets();
+    // The process ends without a clean exit (a signal, the session ending):
+    // the sets written stay for the next start, whatever closes afterwards.
+    void keepSetsAndStop();
 
     // The document's set folder (whether or not written yet).
     QString setFolderOf(AutosaveDocument* document) const;
@@ -86,6 +90,7 @@ private:
     QString m_processName;
     QHash<AutosaveDocument*, Entry> m_documents;
     QTimer m_timer;
+    bool m_keepSets = false;
     std::function<qint64()> m_now;
     std::function<bool()> m_modalUp;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "NSDictionary.h"
 #include "PageTypes.h"
 #include "StylesheetChoices.h"
 #include "TemplateLibrary.h"
