@@ -189,7 +189,11 @@ bool AutosaveManager::write(AutosaveDocument* document, Entry& entry)
         && RecoverySets::writeManifest(folder, package.filePath(), document->autosaveTitle(),
                                        QDateTime::currentDateTimeUtc());
     if (!written) {
-        showNotice(document, entry);
+        showNotice(document, entry,
+                   folder.isEmpty() ? localizedFormat(u"$AutosaveFolderUnusable"_key,
+                                                      QDir::toNativeSeparators(m_folder.isValid() ? m_folder.path()
+                                                                                                  : AutosaveFolder::userStateFolder()))
+                                    : package.lastError());
         return false;
     }
     entry.hasSet = true;
@@ -217,11 +221,10 @@ void AutosaveManager::removeSet(AutosaveDocument* document, Entry& entry)
         entry.notice->close();
 }
 
-void AutosaveManager::showNotice(AutosaveDocument* document, Entry& entry)
+void AutosaveManager::showNotice(AutosaveDocument* document, Entry& entry, const QString& reason)
 {
     if (entry.notice)
         return;
-    const QString reason = document->autosavePackage().lastError();
     auto* notice = new QMessageBox(QMessageBox::Warning, localizedString(u"$AutosaveFailedTitle"_key),
                                    localizedFormat(u"$AutosaveFailed"_key, document->autosaveTitle(), reason),
                                    QMessageBox::Ok, document->autosaveWindow());

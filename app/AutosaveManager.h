@@ -84,7 +84,7 @@ private:
 
     bool write(AutosaveDocument* document, Entry& entry);
     void removeSet(AutosaveDocument* document, Entry& entry);
-    void showNotice(AutosaveDocument* document, Entry& entry);
+    void showNotice(AutosaveDocument* document, Entry& entry, const QString& reason);
 
     AutosaveFolder m_folder;
     QString m_processName;

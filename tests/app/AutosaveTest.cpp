@@ -247,6 +247,7 @@ TEST_F(AutosaveTest, AFailingAutosaveShowsOneNoticeUntilOneSucceeds)
     EXPECT_TRUE(notice->isVisible());
     EXPECT_FALSE(notice->isModal());
     EXPECT_TRUE(notice->text().contains(QStringLiteral("Holiday")));
+    EXPECT_TRUE(notice->text().contains(QDir::toNativeSeparators(m_folder.path()))) << "names where it could not write";
 
     minutesPass(1);
     EXPECT_EQ(m_manager->tick(), 0);
