@@ -56,7 +56,9 @@ QDoubleSpinBox* sideField(QWidget* parent, CPreferencesDialog::ControlId id)
     return field;
 }
 
-int pageTypeIndex(const QStringList& names, const QString& wanted)
+} // namespace
+
+int CPreferencesDialog::pageTypeIndexFor(const QStringList& names, const QString& wanted)
 {
     const qsizetype exact = names.indexOf(wanted);
     if (exact >= 0)
@@ -66,8 +68,6 @@ int pageTypeIndex(const QStringList& names, const QString& wanted)
             return int(i);
     return names.isEmpty() ? -1 : 0;
 }
-
-} // namespace
 
 CPreferencesDialog::CPreferencesDialog(const PageTypes& pageTypes, QWidget* parent)
     : CPreferencesDialog(pageTypes, StylesheetChoices::list(), parent)
@@ -136,7 +136,7 @@ void CPreferencesDialog::build(const PageTypes& pageTypes)
         m_pageType->addItem(type->stringForKey(QStringLiteral("Name")));
         m_typeSizes.append(stringFromSize(PageTypes::sizeOf(*type)));
     }
-    m_pageType->setCurrentIndex(pageTypeIndex(pageTypes.names(), prefString(kPageFormatKey)));
+    m_pageType->setCurrentIndex(pageTypeIndexFor(pageTypes.names(), prefString(kPageFormatKey)));
 
     m_width = sideField(this, kWidth);
     m_height = sideField(this, kHeight);

@@ -60,6 +60,10 @@ public:
     // else the first.
     static int stylesheetIndexFor(const QList<StylesheetChoice>& choices, const QString& preference);
 
+    // The page type to select for a stored "PageFormatPreference": the one
+    // of that name, else the first of that name in any case, else the first.
+    static int pageTypeIndexFor(const QStringList& names, const QString& preference);
+
     // The named control.
     template <class Control>
     Control* control(ControlId id) const { return findChild<Control*>(QString::number(int(id))); }

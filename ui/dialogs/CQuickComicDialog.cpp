@@ -63,17 +63,6 @@ RefPtr<NSDictionary> fallbackA4()
     return a4;
 }
 
-int indexOfName(const QStringList& names, const QString& wanted)
-{
-    const qsizetype exact = names.indexOf(wanted);
-    if (exact >= 0)
-        return int(exact);
-    for (qsizetype i = 0; i < names.size(); ++i)
-        if (names[i].compare(wanted, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return names.isEmpty() ? -1 : 0;
-}
-
 } // namespace
 
 void CQuickComicDialog::ComicDestroyer::operator()(CSComic* comic) const
@@ -135,7 +124,7 @@ void CQuickComicDialog::build(const QString& album, const PageTypes& pageTypes)
 
     m_pageType = new QComboBox(this);
     m_pageType->addItems(pageTypes.names());
-    m_pageType->setCurrentIndex(indexOfName(pageTypes.names(), prefString(QStringLiteral("PageFormatPreference"))));
+    m_pageType->setCurrentIndex(CPreferencesDialog::pageTypeIndexFor(pageTypes.names(), prefString(QStringLiteral("PageFormatPreference"))));
 
     m_portrait = new QRadioButton(localizedString(u"CQuickComicDialog.portrait"_key), this);
     m_landscape = new QRadioButton(localizedString(u"CQuickComicDialog.landscape"_key), this);
