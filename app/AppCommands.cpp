@@ -35,7 +35,11 @@ QList<QKeySequence> shortcutsFor(int id)
     case ID_FILE_OPEN: return standard(QKeySequence::Open);
     case ID_FILE_CLOSE: return standard(QKeySequence::Close);
     case ID_FILE_SAVE: return standard(QKeySequence::Save);
-    case ID_FILE_SAVE_AS: return standard(QKeySequence::SaveAs);
+    case ID_FILE_SAVE_AS: {
+        // Desktops without a theme of their own have no binding for it.
+        const QList<QKeySequence> keys = standard(QKeySequence::SaveAs);
+        return keys.isEmpty() ? QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)} : keys;
+    }
     case ID_APP_EXIT: return standard(QKeySequence::Quit);
     case ID_HELP_CONTENTS: return standard(QKeySequence::HelpContents);
     }

@@ -66,7 +66,11 @@ CMainFrame::CMainFrame(CPaneloraApp& app, std::unique_ptr<CPaneloraDoc> document
     buildMenus();
     menuBar()->installEventFilter(this);
 
-    connect(m_view, &CPaneloraView::modifiedChanged, this, [this] { updateCommandStates(); });
+    // The view marks the document changed as the user edits.
+    connect(m_view, &CPaneloraView::modifiedChanged, this, [this](bool modified) {
+        m_document->package().setModified(modified);
+        updateCommandStates();
+    });
     connect(m_document.get(), &CPaneloraDoc::modifiedChanged, this, [this] { updateCommandStates(); });
     connect(m_document.get(), &CPaneloraDoc::filePathChanged, this, [this](const QString& path) {
         if (!path.isEmpty())

@@ -62,6 +62,20 @@ void onTerminationSignal(int signalNumber)
     (void)written;
 }
 
+// SIGTERM and SIGHUP write to a pipe that the interface thread reads; a
+// signal that comes before the event loop runs waits in the pipe.
+void installSignalPipe()
+{
+    if (g_signalPipe[0] >= 0 || ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
 QString canonicalOrAbsolute(const QString& path)
 {
     const QFileInfo info(path);
@@ -96,6 +110,39 @@ QString languageFile(LocalizedName name, const QString& fileName)
     const QString path = localizedResourcePath(name);
     return path.isEmpty() ? languageFolder() + fileName : path;
 }
+
+// Asks as the program's prompts do, but keeps the failures for one message.
+class CollectedReports : public UserPrompts
+{
+public:
+    explicit CollectedReports(UserPrompts& inner) : m_inner(inner) {}
+
+    QStringList reports;
+
+    SaveAnswer askSaveChanges(QWidget* parent, const QString& title) override
+    {
+        return m_inner.askSaveChanges(parent, title);
+    }
+    bool askOpenDamaged(QWidget* parent) override { return m_inner.askOpenDamaged(parent); }
+    bool askRevert(QWidget* parent, const QString& title) override { return m_inner.askRevert(parent, title); }
+    QStringList askOpenPaths(QWidget* parent, const QString& folder) override
+    {
+        return m_inner.askOpenPaths(parent, folder);
+    }
+    QString askSavePath(QWidget* parent, const QString& suggested) override
+    {
+        return m_inner.askSavePath(parent, suggested);
+    }
+    bool askReplace(QWidget* parent, const QString& path) override { return m_inner.askReplace(parent, path); }
+    void inform(QWidget* parent, const QString& message) override { m_inner.inform(parent, message); }
+    void reportError(QWidget*, const QString& message, const QString& detail) override
+    {
+        reports << (detail.isEmpty() ? message : message + u' ' + detail);
+    }
+
+private:
+    UserPrompts& m_inner;
+};
 
 } // namespace
 
@@ -202,6 +249,7 @@ int CPaneloraApp::run(int argc, char** argv)
         std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
         return 1;
     }
+    installSignalPipe();
 
     const int fonts = registerFonts();
     FontSubstitution::install();
@@ -233,6 +281,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     splash->setAttribute(Qt::WA_DeleteOnClose);
     m_splash = splash;
     splash->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     // Only folders whose process is gone: a running instance keeps its own.
     TemporaryRoot::instance().removeStaleFolders();
@@ -244,7 +293,11 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
         m_splash->close();
 
     // Requests of other instances waited for the first window.
-    connect(&instance, &SingleInstance::requestReceived, this, &CPaneloraApp::carryOut);
+    // Carried out after the answer went back: a question or a report shown
+    // meanwhile must not keep the other start waiting.
+    connect(&instance, &SingleInstance::requestReceived, this, [this](const HandOffRequest& request) {
+        QTimer::singleShot(0, this, [this, request] { carryOut(request); });
+    });
     instance.startDelivering();
     createAutosaveManager();
 
@@ -261,16 +314,10 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
 
 void CPaneloraApp::installSignalHandlers()
 {
-    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (g_signalPipe[0] < 0)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &CPaneloraApp::signalReceived);
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
 }
 
 void CPaneloraApp::signalReceived()
@@ -337,9 +384,9 @@ void CPaneloraApp::addWindow(CMainFrame* frame)
 {
     if (m_autosave && !m_autosave->hasDocument(frame)) {
         m_autosave->addDocument(frame);
-        // Saved or reverted: the document's set is no longer needed.
-        connect(&frame->document(), &CPaneloraDoc::modifiedChanged, m_autosave.get(), [this, frame](bool modified) {
-            if (!modified && m_autosave)
+        // Saved: the document's set is no longer needed.
+        connect(&frame->document(), &CPaneloraDoc::saved, m_autosave.get(), [this, frame] {
+            if (m_autosave)
                 m_autosave->documentSaved(frame);
         });
     }
@@ -581,19 +628,27 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
 
 void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
 {
+    // Every file that does not open is named once, in one message at the end.
+    auto collector = std::make_unique<CollectedReports>(*m_prompts);
+    CollectedReports& collected = *collector;
+    std::unique_ptr<UserPrompts> prompts = std::exchange(m_prompts, std::move(collector));
     QStringList notOpened;
     bool printing = false;
     for (const HandOffRequest& request : requests) {
         if (request.path.isEmpty())
             continue;
         printing = printing || request.command != HandOffCommand::Open;
+        const qsizetype reported = collected.reports.size();
         OpenOutcome outcome = OpenOutcome::Failed;
         openDocumentFile(request.path, &outcome);
         if (outcome == OpenOutcome::NotADocument)
             notOpened.append(localizedFormat(u"$NotAComic"_key, nativePath(request.path)));
-        else if (outcome == OpenOutcome::Failed)
+        else if (outcome == OpenOutcome::Failed && collected.reports.size() == reported)
             notOpened.append(localizedFormat(u"$DocumentOpenFailed"_key, nativePath(request.path)));
+        notOpened.append(collected.reports.mid(reported));
     }
+    m_prompts = std::move(prompts);
+
     for (const QString& line : std::as_const(notOpened))
         printLine(line);
     if (m_windows.isEmpty())

@@ -111,6 +111,12 @@ public:
     void noteRecentDocument(const QString& path);
     void forgetRecentDocument(const QString& path);
 
+private slots:
+    // Application commands another part of the program fills in.
+    void showPreferences();
+    void startQuickComic();
+    void showAbout();
+
 private:
     // Start-up after the QApplication and the single-instance check.
     int start(SingleInstance& instance, const QList<HandOffRequest>& requests, bool exitWhenShown);
@@ -118,10 +124,6 @@ private:
     void signalReceived();
     void commitData(class QSessionManager& manager);
 
-    // Application commands another part of the program fills in.
-    void showPreferences();
-    void startQuickComic();
-    void showAbout();
 
     // Autosave: where the autosave manager is made once the first window
     // shows, and where every modified document is written at SIGTERM/SIGHUP.

@@ -78,6 +78,7 @@ bool CPaneloraDoc::save(const QString& path)
     setModified(false);
     if (m_package->filePath() != previousPath)
         emit filePathChanged(m_package->filePath());
+    emit saved(m_package->filePath());
     return true;
 }
 

@@ -49,6 +49,8 @@ signals:
     // A new comic replaced the previous one (new, open, revert, snapshot).
     void comicReplaced();
     void filePathChanged(const QString& path);
+    // The document was written to its file.
+    void saved(const QString& path);
     void changed(quint64 changeCount);
 
 private:

@@ -22,6 +22,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTest>
 #include <QtEndian>
@@ -162,7 +163,7 @@ TEST_F(DocumentWindows, TheMenusHoldTheApplicationCommandsWithTheirShortcuts)
     for (int id : AppCommands::commandIds())
         ASSERT_NE(frame->action(id), nullptr) << id;
     EXPECT_EQ(frame->action(ID_FILE_NEW)->shortcut(), QKeySequence(QKeySequence::New));
-    EXPECT_EQ(frame->action(ID_FILE_SAVE_AS)->shortcut(), QKeySequence(QKeySequence::SaveAs));
+    EXPECT_FALSE(frame->action(ID_FILE_SAVE_AS)->shortcut().isEmpty());
     EXPECT_EQ(frame->action(ID_APP_EXIT)->shortcut(), QKeySequence(QKeySequence::Quit));
     EXPECT_EQ(frame->action(ID_FILE_REVERT)->text(), localizedString(u"ID_FILE_REVERT"_key));
 
@@ -175,6 +176,51 @@ TEST_F(DocumentWindows, TheMenusHoldTheApplicationCommandsWithTheirShortcuts)
     EXPECT_TRUE(menus.constLast()->menu()->actions().contains(frame->action(ID_APP_ABOUT)));
     // Nothing to go back to without a file.
     EXPECT_FALSE(frame->action(ID_FILE_REVERT)->isEnabled());
+    // Without a web site of the build, no such command.
+    if (CPaneloraApp::webSiteUrl().isEmpty()) {
+        EXPECT_FALSE(menus.constLast()->menu()->actions().contains(frame->action(ID_WEB_SITE)));
+    }
+}
+
+TEST_F(DocumentWindows, WhileTheMenuBarIsOffTheMouseCannotOpenAMenu)
+{
+    CMainFrame* frame = m_app->newDocument();
+    QMenuBar* bar = frame->menuBar();
+    QAction* file = bar->actions().constFirst();
+    const QPoint onFile = bar->actionGeometry(file).center();
+
+    frame->setMenuBarEnabled(false);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onFile);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    frame->setMenuBarEnabled(true);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, onFile);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == file->menu(), 10000);
+    file->menu()->close();
+}
+
+TEST_F(DocumentWindows, AMissingHelpIsReported)
+{
+    CMainFrame* frame = m_app->newDocument();
+    ASSERT_NE(frame, nullptr);
+    // A resource root with the English strings and no "Help".
+    const QString root = TestEnvironment::makeTempFolder(QStringLiteral("no-help"));
+    QDir(root).mkdir(QStringLiteral("English"));
+    for (const QString& name : {QStringLiteral("strings.xml"), QStringLiteral("Localizable.strings")})
+        QFile::copy(resourceRoot() + QStringLiteral("English/") + name, root + QStringLiteral("/English/") + name);
+    QFile language(root + QStringLiteral("/language.txt"));
+    ASSERT_TRUE(language.open(QIODevice::WriteOnly));
+    language.write("ENU");
+    language.close();
+    setResourceRoot(root);
+    initializeResources();
+    m_app->showHelp();
+    setResourceRoot(QString());
+    initializeResources();
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    const QString shown = m_prompts->errors.constFirst();
+    EXPECT_TRUE(shown.startsWith(localizedFormat(u"$HelpOpenFailed"_key, QDir::toNativeSeparators(root + QStringLiteral("/English/Help/index.html")))))
+        << shown.toStdString();
 }
 
 TEST_F(DocumentWindows, OpeningLoadsIntoAnUntouchedFrontWindowElseANewOneAndActivatesAnOpenFile)
@@ -254,10 +300,11 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     m_prompts->damagedAnswer = true;
     CMainFrame* taken = m_app->openDocumentFile(damaged, &outcome);
     EXPECT_EQ(m_prompts->asked.size(), 2);
-    if (taken)
+    if (taken) {
         EXPECT_EQ(m_app->windows().size(), 2);
-    else
+    } else {
         EXPECT_EQ(m_prompts->errors.size(), 1);
+    }
 }
 
 TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
@@ -380,6 +427,12 @@ TEST_F(DocumentWindows, RevertReopensTheSavedFileIntoTheSameWindow)
     CMainFrame* frame = m_app->openDocumentFile(file);
     ASSERT_NE(frame, nullptr);
     EXPECT_FALSE(frame->revert()) << "nothing to revert without changes";
+
+    // Save writes to the file without asking.
+    frame->document().setModified(true);
+    EXPECT_TRUE(frame->save());
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+    EXPECT_FALSE(frame->isWindowModified());
     frame->document().comic()->addPage(new CSPage);
     frame->document().setModified(true);
     EXPECT_TRUE(frame->action(ID_FILE_REVERT)->isEnabled());
@@ -444,7 +497,7 @@ TEST_F(DocumentWindows, ACommandLineOfNonDocumentsReportsEachAndOpensANewComic)
 
     ASSERT_EQ(m_app->windows().size(), 1) << "a new comic instead";
     EXPECT_TRUE(m_app->windows().constFirst()->document().filePath().isEmpty());
-    ASSERT_FALSE(m_prompts->errors.isEmpty());
+    ASSERT_EQ(m_prompts->errors.size(), 1) << m_prompts->errors.join(u'\n').toStdString();
     const QString shown = m_prompts->errors.constLast();
     EXPECT_TRUE(shown.contains(QStringLiteral("notes.txt")) && shown.contains(QStringLiteral("missing.comicdoc")))
         << "one message names every file: " << shown.toStdString();
@@ -468,6 +521,56 @@ TEST_F(DocumentWindows, TheStoredPlacementGoesToTheFirstWindowOnly)
     const auto written = WindowPlacement::decode(prefBinary(QStringLiteral("WindowState")));
     ASSERT_TRUE(written.has_value());
     EXPECT_FALSE(written->isMaximised());
+}
+
+TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAreIgnored)
+{
+    const QString document = makeDocument(QStringLiteral("dropped.comicdoc"));
+    QDir(m_folder).mkdir(QStringLiteral("folder.comicdoc"));
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+
+    QMimeData data;
+    data.setUrls({QUrl(QStringLiteral("https://example.org/remote.comicdoc")),
+                  QUrl::fromLocalFile(path(QStringLiteral("folder.comicdoc"))), QUrl::fromLocalFile(document)});
+    // Qt delivers a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent enterFirst(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enterFirst);
+    EXPECT_TRUE(enterFirst.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    ASSERT_EQ(m_app->windows().size(), 2);
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), document);
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+
+    QMimeData remoteOnly;
+    remoteOnly.setUrls({QUrl(QStringLiteral("https://example.org/remote.comicdoc"))});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(DocumentWindows, ASnapshotOpensModifiedAsTheDocumentOfItsOriginalFile)
+{
+    const QString original = makeDocument(QStringLiteral("original.comicdoc"), 2);
+    const QString snapshot = path(QStringLiteral("snapshot"));
+    {
+        CPaneloraDoc document;
+        ASSERT_TRUE(document.open(original));
+        document.comic()->addPage(new CSPage);
+        ASSERT_TRUE(document.package().writeSnapshot(snapshot));
+    }
+    CMainFrame* frame = m_app->openSnapshot(snapshot, original);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->document().filePath(), original);
+    EXPECT_TRUE(frame->isWindowModified());
+    EXPECT_EQ(titleOf(frame), QStringLiteral("original[*] — Panelora"));
+    ASSERT_EQ(frame->document().comic()->pageCount(), 3);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_NE(frame->document().comic()->pageAt(page)->thumbnail(), nullptr) << page;
+
+    EXPECT_EQ(m_app->openSnapshot(path(QStringLiteral("no snapshot")), original), nullptr);
+    EXPECT_EQ(m_app->windows().size(), 1);
 }
 
 TEST(WindowPlacementRecord, OnlyAWholeSaneRecordIsUsed)

@@ -1,3 +1,4 @@
+#include "TemporaryRoot.h"
 #include "TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <QProcess>
 
 #include <filesystem>
+
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -35,14 +39,19 @@ public:
         out.write(bytes);
     }
 
+    QProcessEnvironment environment(const QString& runtime) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
     // Exit status and standard error of one start.
     std::pair<int, QString> run(const QStringList& arguments) const
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), TestEnvironment::makeTempFolder(QStringLiteral("runtime")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(environment(TestEnvironment::makeTempFolder(QStringLiteral("runtime"))));
         process.start(file(QStringLiteral("panelora")), arguments);
         if (!process.waitForFinished(120000)) {
             process.kill();
@@ -96,4 +105,58 @@ TEST(Startup, AResourceRootLackingACheckedItemEndsWithStatusOneNamingIt)
         EXPECT_TRUE(errors.contains(QDir::toNativeSeparators(program.file(c.damaged))))
             << c.name << ": " << errors.toStdString();
     }
+}
+
+TEST(Startup, SigtermEndsTheProgramCleanlyAndRemovesItsWorkingFolders)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QDir processes(runtime + QStringLiteral("/Oxlen/Panelora"));
+    auto processFolders = [&] { return processes.entryList({QStringLiteral("process-*")}, QDir::Dirs); };
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {});
+    ASSERT_TRUE(process.waitForStarted(60000));
+    // Its working folder shows that start-up is under way (the signal is
+    // caught from before then).
+    for (int waited = 0; processFolders().isEmpty() && waited < 60000; waited += 50)
+        ASSERT_FALSE(process.waitForFinished(50)) << process.readAllStandardError().toStdString();
+    ASSERT_FALSE(processFolders().isEmpty());
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(processFolders().isEmpty()) << processFolders().join(u' ').toStdString();
+}
+
+TEST(Startup, StartingRemovesOnlyTheWorkingFoldersOfProcessesThatAreGone)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QString base = runtime + QStringLiteral("/Oxlen/Panelora");
+    ASSERT_TRUE(QDir().mkpath(base));
+    QFile::setPermissions(runtime + QStringLiteral("/Oxlen"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A live process's folder (this test holds its lock) with an open document's work.
+    std::unique_ptr<TemporaryRoot> running(TemporaryRoot::makeForTesting(base));
+    ASSERT_TRUE(running->isValid());
+    const QString work = running->newWorkingFolder(1) + QStringLiteral("/ComicData.pac");
+    {
+        QFile file(work);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("work in progress");
+    }
+    // A folder whose process is gone: its lock file is free.
+    const QString gone = base + QStringLiteral("/process-999999-gone00");
+    ASSERT_TRUE(QDir().mkpath(gone + QStringLiteral("/doc1-1")));
+    QFile(gone + QStringLiteral("/.lock")).open(QIODevice::WriteOnly);
+
+    QProcess process;
+    process.setProcessEnvironment(program.environment(runtime));
+    process.start(program.file(QStringLiteral("panelora")), {QStringLiteral("--exit-when-shown")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(work)) << "a running process's work survives another start";
+    EXPECT_FALSE(QFileInfo::exists(gone));
 }
