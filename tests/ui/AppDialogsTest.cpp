@@ -104,7 +104,7 @@ protected:
         setPrefBool(QStringLiteral("PageOrientationPreference"), true);
         setPrefString(QStringLiteral("StylesheetPreference"), QStringLiteral("Built-in: Plain"));
     }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(m_locale); }
 
     std::unique_ptr<CPreferencesDialog> open()
     {
@@ -127,6 +127,7 @@ protected:
     }
 
     PageTypes m_types = testPageTypes();
+    const QLocale m_locale;
 };
 
 TEST_F(PreferencesDialogTest, EveryControlCarriesItsIdAndShowsItsPreference)
