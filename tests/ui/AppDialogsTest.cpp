@@ -433,6 +433,13 @@ TEST_F(QuickComicDialogTest, ListsTheAlbumItsFoldersAndTheChoicesOfThePreference
     EXPECT_EQ(dialog->pageTypeField()->currentText(), QStringLiteral("US Letter"));
     EXPECT_TRUE(dialog->landscapeChoice()->isChecked());
     EXPECT_EQ(dialog->stylesheetField()->currentIndex(), 0);
+
+    // A folder chosen elsewhere joins the list before "Other folder…".
+    dialog->addFolder(m_holiday);
+    EXPECT_EQ(dialog->folderField()->count(), 4);
+    EXPECT_EQ(dialog->folderField()->currentIndex(), 2);
+    EXPECT_EQ(dialog->pictureFolder(), m_holiday);
+    EXPECT_EQ(dialog->folderField()->itemText(3), localizedString(u"CQuickComicDialog.otherFolder"_key));
 }
 
 TEST_F(QuickComicDialogTest, OkBuildsTheComicFromTheFolderAndNamesUnreadablePictures)

@@ -172,8 +172,8 @@ void CQuickComicDialog::folderChosen(int index)
         m_lastFolderIndex = index;
         return;
     }
-    const QString chosen = QFileDialog::getExistingDirectory(this, localizedString(u"CQuickComicDialog.pictures"_key),
-                                                             m_folder->itemData(m_lastFolderIndex).toString());
+    const QString title = localizedString(u"CQuickComicDialog.pictures"_key).remove(u'&');
+    const QString chosen = QFileDialog::getExistingDirectory(this, title, m_folder->itemData(m_lastFolderIndex).toString());
     if (chosen.isEmpty()) {
         m_folder->setCurrentIndex(m_lastFolderIndex);
         return;
