@@ -114,6 +114,16 @@ void CMainFrame::setUntitledNumber(int number)
     updateTitle();
 }
 
+DocumentPackage& CMainFrame::autosavePackage()
+{
+    return m_document->package();
+}
+
+quint64 CMainFrame::autosaveChangeCount() const
+{
+    return m_document->changeCount();
+}
+
 bool CMainFrame::isUntouched() const
 {
     return m_document->filePath().isEmpty() && !m_document->isModified() && m_view->isUnused();

@@ -2,6 +2,8 @@
 
 #include "CPaneloraDoc.h"
 
+#include "AutosaveDocument.h"
+
 #include <QHash>
 #include <QMainWindow>
 
@@ -14,7 +16,7 @@ class QMenu;
 
 // A document window: one view showing one document, the menu bar with the
 // view's commands and the application's, the title and the close prompt.
-class CMainFrame : public QMainWindow
+class CMainFrame : public QMainWindow, public AutosaveDocument
 {
     Q_OBJECT
 
@@ -55,6 +57,12 @@ public:
 
     // Rebuilds the recent-documents menu from the stored list.
     void refreshRecentMenu();
+
+    // What the autosave keeps a copy of.
+    DocumentPackage& autosavePackage() override;
+    quint64 autosaveChangeCount() const override;
+    QString autosaveTitle() const override { return documentTitle(); }
+    QWidget* autosaveWindow() const override { return const_cast<CMainFrame*>(this); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,12 @@
 #include "CPaneloraApp.h"
 
 #include "AppCommands.h"
+#include "AutosaveManager.h"
+#include "CAboutWindow.h"
+#include "CRecoveryDialog.h"
+#include "RecoverySets.h"
+#include "dialogs/CPreferencesDialog.h"
+#include "dialogs/CQuickComicDialog.h"
 #include "CMainFrame.h"
 #include "CPaneloraDoc.h"
 #include "mainview/CPaneloraView.h"
@@ -9,6 +15,7 @@
 #include "DocumentPackage.h"
 #include "FontSubstitution.h"
 #include "PaneloraVersion.h"
+#include "PageTypes.h"
 #include "PreferenceDefaults.h"
 #include "Preferences.h"
 #include "QtSoundPlayer.h"
@@ -298,7 +305,11 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     if (m_windows.isEmpty())
         return 0;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A clean exit leaves nothing to recover.
+    if (m_autosave)
+        m_autosave->removeAllSets();
+    return status;
 }
 
 void CPaneloraApp::installSignalHandlers()
@@ -339,21 +350,46 @@ void CPaneloraApp::commitData(QSessionManager& manager)
 
 void CPaneloraApp::createAutosaveManager()
 {
-    // The autosave manager is made here, once the first window shows: its
-    // timer, the recovery offer and the removal of this process's sets at a
-    // clean exit.
+    m_autosave = AutosaveManager::forThisProcess();
+    for (CMainFrame* frame : std::as_const(m_windows))
+        addWindow(frame);
+    m_autosave->start();
+    // After the first window has painted; nobody could answer on an invisible screen.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QTimer::singleShot(0, this, &CPaneloraApp::offerRecovery);
+}
+
+void CPaneloraApp::offerRecovery()
+{
+    const QList<RecoverySet> sets = RecoverySets::findLeftBehind(m_autosave->folder());
+    CRecoveryDialog::offer(sets, messageParent(),
+                           [this](const RecoverySet& set) -> AutosaveDocument* {
+                               return openSnapshot(set.folder, set.originalPath);
+                           },
+                           *m_autosave);
 }
 
 void CPaneloraApp::autosaveModifiedDocuments()
 {
-    // Writes a fresh autosave of every modified document (SIGTERM, SIGHUP
-    // and a session ending without interaction).
+    if (!m_autosave)
+        return;
+    m_autosave->autosaveAll();
+    // The windows that close now must not take their fresh sets with them.
+    m_autosave->keepSetsAndStop();
 }
 
 // --- Windows ----------------------------------------------------------------------
 
 void CPaneloraApp::addWindow(CMainFrame* frame)
 {
+    if (m_autosave && !m_autosave->hasDocument(frame)) {
+        m_autosave->addDocument(frame);
+        // Saved: the document's set is no longer needed.
+        connect(&frame->document(), &CPaneloraDoc::saved, m_autosave.get(), [this, frame] {
+            if (m_autosave)
+                m_autosave->documentSaved(frame);
+        });
+    }
     if (m_windows.contains(frame))
         return;
     m_windows.append(frame);
@@ -364,6 +400,8 @@ void CPaneloraApp::addWindow(CMainFrame* frame)
 
 void CPaneloraApp::removeWindow(CMainFrame* frame)
 {
+    if (m_autosave)
+        m_autosave->documentClosed(frame);
     m_windows.removeAll(frame);
     if (m_mainWindow == frame || !m_mainWindow)
         m_mainWindow = m_windows.isEmpty() ? nullptr : m_windows.constFirst();
@@ -691,16 +729,29 @@ void CPaneloraApp::openWebSite()
 
 void CPaneloraApp::showPreferences()
 {
-    // The preferences dialog, owned by messageParent().
+    CPreferencesDialog dialog(PageTypes(), messageParent());
+    dialog.exec();
 }
 
 void CPaneloraApp::startQuickComic()
 {
-    // The quick-comic dialog, then its comic into an untouched front
-    // document (marked modified) or a new window.
+    CQuickComicDialog dialog(PageTypes(), messageParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    CQuickComicDialog::ComicHandle comic = dialog.takeComic();
+    if (!comic)
+        return;
+    // A new comic is unsaved work: the document is marked modified either way.
+    CMainFrame* front = frontWindow();
+    if (front && front->isUntouched())
+        front->document().newComic(comic.release());
+    else
+        newDocument(comic.release());
 }
 
 void CPaneloraApp::showAbout()
 {
-    // The about window.
+    auto* about = new CAboutWindow(QString::fromLatin1(kPaneloraVersion));
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
 }

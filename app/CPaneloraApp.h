@@ -12,6 +12,7 @@
 
 #include "CPaneloraDoc.h"
 
+class AutosaveManager;
 class CMainFrame;
 class CSComic;
 class CSplashWindow;
@@ -129,7 +130,10 @@ private:
     void createAutosaveManager();
     void autosaveModifiedDocuments();
 
+    void offerRecovery();
+
     std::unique_ptr<UserPrompts> m_prompts;
+    std::unique_ptr<AutosaveManager> m_autosave;
     QList<CMainFrame*> m_windows;
     QPointer<CMainFrame> m_mainWindow;
     QPointer<CMainFrame> m_lastActive;
