@@ -2,6 +2,7 @@
 
 #include "AppCommands.h"
 #include "CPaneloraApp.h"
+#include "output/OutputCommands.h"
 #include "CPaneloraDoc.h"
 #include "mainview/CPaneloraView.h"
 #include "mainview/CommandSet.h"
@@ -63,6 +64,7 @@ CMainFrame::CMainFrame(CPaneloraApp& app, std::unique_ptr<CPaneloraDoc> document
     m_view = new CPaneloraView(this);
     setCentralWidget(m_view);
     m_view->attach(m_document->package());
+    OutputCommands::install(*m_view);
     buildMenus();
     menuBar()->installEventFilter(this);
 
@@ -333,6 +335,12 @@ bool CMainFrame::queryClose()
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    // An export or print job still draws this comic.
+    if (OutputCommands::isBusy(*m_view)) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
     m_app.passMainWindowFrom(this);
     if (!queryClose()) {
         event->ignore();

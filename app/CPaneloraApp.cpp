@@ -8,6 +8,7 @@
 #include "dialogs/CPreferencesDialog.h"
 #include "dialogs/CQuickComicDialog.h"
 #include "CMainFrame.h"
+#include "output/OutputCommands.h"
 #include "CPaneloraDoc.h"
 #include "mainview/CPaneloraView.h"
 #include "CSplashWindow.h"
@@ -617,8 +618,10 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
         bringForward(frame);
         return frame;
     }
-    if (request.command != HandOffCommand::Open)
-        m_prompts->inform(messageParent(), localizedString(u"$PrintingNotAvailable"_key));
+    if (request.command != HandOffCommand::Open) {
+        printFile(request);
+        return frontWindow();
+    }
     CMainFrame* frame = openDocumentFile(request.path);
     if (!frame && m_windows.isEmpty())
         frame = newDocument();
@@ -633,11 +636,12 @@ void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
     CollectedReports& collected = *collector;
     std::unique_ptr<UserPrompts> prompts = std::exchange(m_prompts, std::move(collector));
     QStringList notOpened;
-    bool printing = false;
+    QList<HandOffRequest> prints;
     for (const HandOffRequest& request : requests) {
         if (request.path.isEmpty())
             continue;
-        printing = printing || request.command != HandOffCommand::Open;
+        if (request.command != HandOffCommand::Open)
+            prints.append(request);
         const qsizetype reported = collected.reports.size();
         OpenOutcome outcome = OpenOutcome::Failed;
         openDocumentFile(request.path, &outcome);
@@ -653,10 +657,23 @@ void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
         printLine(line);
     if (m_windows.isEmpty())
         newDocument();
-    if (printing)
-        m_prompts->inform(messageParent(), localizedString(u"$PrintingNotAvailable"_key));
+    for (const HandOffRequest& request : std::as_const(prints))
+        printFile(request);
     if (!notOpened.isEmpty())
         m_prompts->reportError(messageParent(), localizedString(u"$FilesNotOpened"_key), notOpened.join(u'\n'));
+}
+
+bool CPaneloraApp::printFile(const HandOffRequest& request)
+{
+    const bool wasOpen = windowForFile(request.path) != nullptr;
+    CMainFrame* frame = openDocumentFile(request.path);
+    if (!frame)
+        return false;
+    const QString printer = request.command == HandOffCommand::PrintTo ? request.printer : QString();
+    const bool printed = OutputCommands::printDocument(frame->document().package(), printer, frame);
+    if (!wasOpen && m_windows.size() > 1)
+        frame->close();
+    return printed;
 }
 
 // --- Recent documents ------------------------------------------------------------

@@ -85,6 +85,10 @@ public:
     // The command line at start-up: every file in turn; when none opened,
     // what was not opened is reported and a new comic opens.
     void carryOutCommandLine(const QList<HandOffRequest>& requests);
+    // A print or print-to request: the document printed without a dialog; a
+    // document opened only for it is closed again when other windows remain.
+    // Whether it printed.
+    bool printFile(const HandOffRequest& request);
 
     // Shows a window, the first of the process at the stored placement.
     void showWindow(CMainFrame* frame);

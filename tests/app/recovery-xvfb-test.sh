@@ -29,7 +29,8 @@ timeout 60 xdotool search --sync --name '^Untitled — Panelora$' >/dev/null || 
 xdotool key alt+f Down Return
 timeout 60 xdotool search --sync --name '^Quick comic$' >/dev/null || fail "the quick comic did not open"
 xdotool key Return
-timeout 60 sh -c "while [ \$(xdotool search --name ' — Panelora\$' | wc -l) -lt 2 ]; do sleep 0.2; done" || fail "the quick comic made no window"
+# The untouched new comic's window takes it, marked modified.
+timeout 60 sh -c "until xdotool search --name '[*] — Panelora\$' >/dev/null; do sleep 0.2; done" || fail "the quick comic made no comic"
 kill -TERM $pid; wait $pid || fail "SIGTERM did not end the program cleanly"
 test "$(sets | wc -l)" = 1 || fail "SIGTERM left $(sets | wc -l) sets"
 first="$(sets)"

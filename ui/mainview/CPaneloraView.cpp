@@ -53,7 +53,6 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QStackedWidget>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -104,7 +103,8 @@ CPaneloraView::CPaneloraView(QWidget* parent)
     connect(m_commands.get(), &CommandSet::statesUpdated, this, [this] { m_toolbar->updateItemStates(*m_commands); });
 
     m_toolbarHidden = prefBool(kToolbarHiddenPreference);
-    m_mailAvailable = !QStandardPaths::findExecutable(QStringLiteral("xdg-email")).isEmpty();
+    // Without a mail program the e-mail export still writes a message file.
+    m_mailAvailable = true;
     m_prompts = defaultPrompts();
     m_elapsed.start();
     m_clock = [this] { return m_elapsed.elapsed(); };
