@@ -2,12 +2,16 @@
 
 #include "Resources.h"
 
+#include <QAudioDevice>
 #include <QDir>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
 QtSoundPlayer::QtSoundPlayer()
 {
+    if (!hasAudioOutput())
+        return;
     const QString sounds = QStringLiteral("Sounds");
     const QStringList files = QDir(resourcePath(QString(), sounds)).entryList({QStringLiteral("*.wav")}, QDir::Files);
     for (const QString& file : files)
@@ -29,8 +33,15 @@ QSoundEffect* QtSoundPlayer::effectFor(const QString& path)
     return effect;
 }
 
+bool QtSoundPlayer::hasAudioOutput()
+{
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
+
 void QtSoundPlayer::play(const QString& path, bool looping)
 {
+    if (!hasAudioOutput())
+        return;
     QSoundEffect* effect = effectFor(path);
     if (m_playing && m_playing != effect)
         m_playing->stop();

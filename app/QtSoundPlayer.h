@@ -13,7 +13,8 @@ class QSoundEffect;
 // sound played again starts at once; a new sound stops the one playing.
 // Every ".wav" of the resource folder "Sounds" is loaded when the player is
 // made, so even the first play of a sound starts at once. Without an audio
-// device the effects simply stay silent.
+// output nothing is loaded or played (Qt would complain once per sound); a
+// device plugged in later is used from the next sound on.
 class QtSoundPlayer : public SoundPlayer
 {
 public:
@@ -28,6 +29,7 @@ public:
 
 private:
     QSoundEffect* effectFor(const QString& path);
+    static bool hasAudioOutput();
 
     QHash<QString, QSoundEffect*> m_effects;
     QSoundEffect* m_playing = nullptr;

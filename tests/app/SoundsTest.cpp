@@ -8,6 +8,8 @@
 #include "TestEnvironment.h"
 #include "TestFiles.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
@@ -175,8 +177,14 @@ TEST(Sounds, TheGeneratorRefusesAFolderItCannotWrite)
 // still return at once, stay silent and leave the program running.
 TEST(SoundPlayback, WithoutAnAudioDeviceEverySoundIsSilenceAndPlayingGoesOn)
 {
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        complaints.append(text);
+    });
     auto player = std::make_unique<QtSoundPlayer>();
-    EXPECT_EQ(player->loadedCount(), int(std::size(kSounds)));
+    const bool output = !QMediaDevices::defaultAudioOutput().isNull();
+    EXPECT_EQ(player->loadedCount(), output ? int(std::size(kSounds)) : 0);
     SoundPlayer::install(std::move(player));
     setPrefBool(QStringLiteral("PlaySoundsPreference"), true);
     for (int round = 0; round < 3; ++round) {
@@ -190,7 +198,12 @@ TEST(SoundPlayback, WithoutAnAudioDeviceEverySoundIsSilenceAndPlayingGoesOn)
         stopSounds();
     }
     SoundPlayer::install(nullptr);
-    SUCCEED();
+    qInstallMessageHandler(previous);
+    // No device is silence, not a line on the terminal per sound (the
+    // media back end may say once that it found no sound server).
+    if (!output) {
+        EXPECT_LE(complaints.size(), 1) << complaints.join(u'\n').toStdString();
+    }
 }
 
 } // namespace
