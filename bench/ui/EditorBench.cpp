@@ -2,6 +2,7 @@
 // clipping, a snapped panel carrying its pictures, a rubber band over many
 // elements, a multiple selection being scaled, and drawing handles.
 
+#include "WidgetBenchApplication.h"
 #include "editors/CDragSelector.h"
 #include "editors/CEditorHost.h"
 #include "editors/CMultiEditor.h"
@@ -26,18 +27,6 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_ui_editors";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)application;
-}
 
 // The smallest host that behaves as the page view does for these steps.
 class BenchHost : public CEditorHost
@@ -45,7 +34,7 @@ class BenchHost : public CEditorHost
 public:
     BenchHost()
     {
-        ensureApplication();
+        ensureWidgetApplication();
         comic = new CSComic(Size{1600, 1200});
         comic->setUndoManager(&undo);
         page_ = new CSPage(comic->contentSize());

@@ -3,6 +3,7 @@
 // the clipboard never read), and New page and Delete page in a 1,000-page
 // comic (thumbnails only for the pages a command shows).
 
+#include "WidgetBenchApplication.h"
 #include "CSCaptionElement.h"
 #include "CSComic.h"
 #include "CSPage.h"
@@ -22,27 +23,12 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_ui_mainview";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        initializeResources();
-        return app;
-    }();
-    (void)application;
-}
 
 struct Scene
 {
     explicit Scene(int pages, int elementsOnFirst)
     {
-        ensureApplication();
+        ensureWidgetApplication();
         auto* comic = new CSComic(Size{612, 792});
         for (int p = 0; p < pages; ++p) {
             auto* page = new CSPage(comic->contentSize());

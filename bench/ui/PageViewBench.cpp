@@ -7,6 +7,7 @@
 // gutter 12) each cover-filled with a 1600 x 1200 picture, 4 balloons with
 // text and tails, 2 captions; a 1000 x 800 view in the Fusion style.
 
+#include "WidgetBenchApplication.h"
 #include "CAttributedString.h"
 #include "CSBubble.h"
 #include "CSCaptionElement.h"
@@ -32,20 +33,6 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_ui_pageview";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        return app;
-    }();
-    (void)application;
-}
 
 PAImage* makePicture(int seed)
 {
@@ -114,7 +101,7 @@ struct Fixture
 
     Fixture()
     {
-        ensureApplication();
+        ensureWidgetApplication();
         comic.reset(new CSComic(Size{612, 792}));
         comic->setLeftMargin(36);
         comic->setRightMargin(36);

@@ -6,6 +6,7 @@
 // PANELORA_SAMPLE_PHOTOS names their folder (or ~/.cache/panelora/photos
 // holds them); the label says which.
 
+#include "WidgetBenchApplication.h"
 #include "CSCaptionElement.h"
 #include "CSComic.h"
 #include "CSPage.h"
@@ -26,20 +27,6 @@
 
 namespace {
 
-void ensureApplication()
-{
-    static QApplication* application = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bench_ui_thumbnails";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QApplication(argc, argv);
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-        return app;
-    }();
-    (void)application;
-}
 
 struct ComicDeleter
 {
@@ -51,7 +38,7 @@ struct Sample
 {
     Sample()
     {
-        ensureApplication();
+        ensureWidgetApplication();
         const QString images = folder.path() + QStringLiteral("/Images");
         SampleComic::writeGeneratedPictures(images);
         photos = qEnvironmentVariable("PANELORA_SAMPLE_PHOTOS");
@@ -118,7 +105,7 @@ ComicPtr longComic(int pages)
 // nine pages in view are looked at, none drawn.
 void BM_TickWithNothingStale(benchmark::State& state)
 {
-    ensureApplication();
+    ensureWidgetApplication();
     ComicPtr comic = state.range(0) == 0 ? ComicPtr(SampleComic::build(sample().folder.path() + QStringLiteral("/Images")))
                                          : longComic(int(state.range(0)));
     CSPageIconView icons(*comic, nullptr);
@@ -154,7 +141,7 @@ private:
 // (a repaint); 0: they are drawn for this paint (the pane scrolled there).
 void BM_PaneRepaintOf1000Pages(benchmark::State& state)
 {
-    ensureApplication();
+    ensureWidgetApplication();
     ComicPtr comic = longComic(1000);
     CSPageIconView icons(*comic, nullptr);
     PagePane proxy(icons);
