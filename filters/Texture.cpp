@@ -25,18 +25,6 @@ Quad rgbToCmyk(float red, float green, float blue, float blackGeneration, float 
     return Quad{c - underColorRemoval * black, m - underColorRemoval * black, y - underColorRemoval * black, black};
 }
 
-CMYKTexture::CMYKTexture(InPlace, Quad* image, int width, int height, float blackGeneration,
-                         float underColorRemoval)
-    : Texture<Quad>(image, width, height)
-{
-    FilterExecution::forEachRowBand(height, std::size_t(width), [&](int first, int end) {
-        const std::size_t from = std::size_t(first) * std::size_t(width);
-        const std::size_t to = std::size_t(end) * std::size_t(width);
-        for (std::size_t i = from; i < to; ++i)
-            image[i] = rgbToCmyk(image[i].r, image[i].g, image[i].b, blackGeneration, underColorRemoval);
-    });
-}
-
 CMYKTexture::CMYKTexture(const Quad* image, int width, int height, float blackGeneration, float underColorRemoval)
     : Texture<Quad>(width, height, false)
 {

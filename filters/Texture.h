@@ -156,12 +156,6 @@ class CMYKTexture final : public Texture<Quad>
 {
 public:
     CMYKTexture(const Quad* image, int width, int height, float blackGeneration, float underColorRemoval);
-    // The same made in the image's own memory, the colours replaced by the
-    // inks; the image must outlive the texture.
-    struct InPlace
-    {
-    };
-    CMYKTexture(InPlace, Quad* image, int width, int height, float blackGeneration, float underColorRemoval);
 };
 
 // c = 1 - red, m = 1 - green, y = 1 - blue, k = the least of them; black is

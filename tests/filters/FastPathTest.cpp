@@ -127,7 +127,8 @@ TEST(FastPaths, NoiseReductionGivesTheSameBitsInAnyBands)
 
 TEST(FastPaths, HalftoneVisitingOnlyTouchingCellsGivesTheSameBits)
 {
-    const Size2 sizes[] = {{30, 20}, {17, 45}, {64, 64}};
+    // The tall ones span several bands of rows, drawn one after the other.
+    const Size2 sizes[] = {{30, 20}, {17, 45}, {64, 64}, {23, 530}, {41, 777}};
     struct Screen
     {
         float angle, blackGeneration, sharpness, underColorRemoval, spacing;
@@ -198,3 +199,32 @@ TEST(FastPaths, RowBandsCoverEveryRowOnce)
 }
 
 } // namespace
+
+// The bytes the halftone screen has always given, pinned for pictures tall
+// enough for several bands of rows, on one thread and on two.
+TEST(FastPaths, HalftoneKeepsItsBytes)
+{
+    struct Case
+    {
+        Size2 size;
+        unsigned long long hash; // FNV-1a of both screens' floats
+    };
+    const Case cases[] = {{{300, 1000}, 0xedeb4ee3982ceb42ull}, {{64, 2000}, 0xecb2300d43a7a4c9ull}};
+    for (const Case& c : cases)
+        for (int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.size.width << "x" << c.size.height << ", " << threads << " threads");
+            FilterTest::ExecutionScope scope(threads, true);
+            WorkingImage first = FilterTest::noiseImage(c.size.width, c.size.height, 7);
+            CICMYKHalftone(1.328957f, 0.0f, 0.321656f, 1.0f, 3.0f).apply(first.pixels(), c.size.width, c.size.height, nullptr);
+            WorkingImage second = FilterTest::noiseImage(c.size.width, c.size.height, 9);
+            CICMYKHalftone(0.0f, 1.0f, 0.4235669f, 0.843949f, 3.56051f)
+                .apply(second.pixels(), c.size.width, c.size.height, nullptr);
+            unsigned long long hash = 1469598103934665603ull;
+            for (const WorkingImage* image : {&first, &second}) {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(image->pixels());
+                for (std::size_t i = 0; i < image->pixelCount() * sizeof(Quad); ++i)
+                    hash = (hash ^ bytes[i]) * 1099511628211ull;
+            }
+            EXPECT_EQ(hash, c.hash);
+        }
+}
