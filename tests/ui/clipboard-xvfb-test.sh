@@ -32,20 +32,33 @@ cat >"$work/session.sh" <<'INNER'
 set -u
 bin="$1"; work="$2"; shots="$3"
 unset QT_QPA_PLATFORM
-fail() { echo "FAIL: $1"; shot failure; exit 1; }
+fail() {
+    echo "FAIL: $1"
+    shot failure
+    for window in $(xdotool search --name . 2>/dev/null); do
+        echo "window $window: $(xdotool getwindowname "$window" 2>/dev/null)"
+    done
+    for side in a b; do echo "--- $side:"; cat "$work/$side.log"; done
+    exit 1
+}
 shot() { [ -n "$shots" ] && import -window root "$shots/$1.png"; }
 # Waits up to 60 s until the shell condition holds.
 until_true() { timeout 60 sh -c "until $1; do sleep 0.1; done"; }
 start() { # side document
     HOME="$work/$1/home" XDG_RUNTIME_DIR="$work/$1/runtime" "$bin/panelora" "$work/docs/$2.comicdoc" >"$work/$1.log" 2>&1 &
 }
-window() { xdotool search --name "^$1 — Panelora\$" 2>/dev/null | head -n 1; }
+window() { xdotool search --onlyvisible --name "^$1 — Panelora\$" 2>/dev/null | head -n 1; }
+# Waits for a window with that title. xdotool's own --sync gives up when a
+# window goes while it looks (the program makes and drops some at start).
+wait_window() { until_true "xdotool search --onlyvisible --name '$1' >/dev/null 2>&1"; }
 # Both windows sit at the screen's corner without a window manager: the one
 # driven is raised and given the focus, then its page's empty bottom margin
 # clicked so that the page view has the keyboard.
 focus_page() {
     xdotool windowraise "$1" windowfocus --sync "$1"
-    xdotool mousemove --sync 380 593 click 1
+    # A --sync move to where the pointer already is waits for a motion that
+    # never comes: leave the spot first.
+    xdotool mousemove --sync 1200 890 mousemove --sync 380 593 click 1
     sleep 0.3
 }
 targets() { xclip -selection clipboard -t TARGETS -o 2>/dev/null; }
@@ -62,8 +75,8 @@ first_page() {
 
 start a A
 start b B
-timeout 60 xdotool search --sync --name '^A — Panelora$' >/dev/null || fail "A did not show"
-timeout 60 xdotool search --sync --name '^B — Panelora$' >/dev/null || fail "B did not show"
+wait_window '^A — Panelora$' || fail "A did not show"
+wait_window '^B — Panelora$' || fail "B did not show"
 a=$(window A); b=$(window B)
 test "$a" != "$b" || fail "both documents are in one window"
 
@@ -88,14 +101,14 @@ head -c 8 "$work/copied.png" | grep -q PNG || fail "image/png is no PNG"
 # Paste in B, end A, save B.
 focus_page "$b"
 xdotool key ctrl+v
-timeout 60 xdotool search --sync --name '^B[*] — Panelora$' >/dev/null || fail "the paste did not change B"
+wait_window '^B[*] — Panelora$' || fail "the paste did not change B"
 sleep 0.5 # the repaint
 shot 2-b-pasted
 pid_a=$(xdotool getwindowpid "$a")
 kill -TERM "$pid_a"
 until_true "! kill -0 $pid_a 2>/dev/null" || fail "A did not end"
 xdotool windowfocus --sync "$b" key ctrl+s
-timeout 60 xdotool search --sync --name '^B — Panelora$' >/dev/null || fail "ctrl+s did not save B"
+wait_window '^B — Panelora$' || fail "ctrl+s did not save B"
 info_of A | first_page >"$work/a.elements"
 info_of B | first_page >"$work/b.elements"
 test -s "$work/a.elements" || fail "A's description is empty"
@@ -113,8 +126,8 @@ printf 'PANELORA\377\377\377\377garbage' | xclip -selection clipboard -t PAEleme
 until_true "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx PAElementPboardType" || fail "xclip set no block"
 focus_page "$b"
 xdotool key ctrl+v
-message=$(timeout 60 xdotool search --sync --onlyvisible --name '^Panelora$' | head -n 1)
-test -n "$message" || fail "the damaged block brought no message"
+wait_window '^Panelora$' || fail "the damaged block brought no message"
+message=$(xdotool search --onlyvisible --name '^Panelora$' | head -n 1)
 sleep 0.5
 shot 3-b-damaged-block-refused
 xdotool windowfocus --sync "$message" key Return
@@ -127,11 +140,11 @@ xclip -selection clipboard -t image/png -i "$work/picture.png"
 until_true "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png" || fail "xclip set no PNG"
 focus_page "$b"
 xdotool key ctrl+v
-timeout 60 xdotool search --sync --name '^B[*] — Panelora$' >/dev/null || fail "the PNG was not pasted"
+wait_window '^B[*] — Panelora$' || fail "the PNG was not pasted"
 sleep 0.5
 shot 4-b-png-pasted
 xdotool key ctrl+s
-timeout 60 xdotool search --sync --name '^B — Panelora$' >/dev/null || fail "ctrl+s did not save B again"
+wait_window '^B — Panelora$' || fail "ctrl+s did not save B again"
 info_of B | first_page >"$work/b.after"
 before=$(grep -c '"type"' "$work/b.elements")
 after=$(grep -c '"type"' "$work/b.after")
