@@ -6,11 +6,15 @@
 # elements at A's places and the very same picture bytes. A damaged block set
 # by xclip is refused with a message and changes nothing; B still answers, and
 # a PNG set by xclip pastes at its pixel size.
-# Usage: clipboard-xvfb-test.sh BIN_DIR [SCREENSHOT_DIR]
+# A helper offering A's block with a picture list naming a FIFO is refused
+# the same way, without B waiting on the FIFO.
+# Usage: clipboard-xvfb-test.sh BIN_DIR [SCREENSHOT_DIR [CLIPBOARD_OFFER]]
+# (the FIFO journey needs the clipboard-offer helper)
 # Skipped (status 77) without xvfb-run, xdotool, xclip or ImageMagick.
 set -u
 bin="$1"
 shots="${2:-}"
+offer="${3:-}"
 for tool in xvfb-run xdotool xclip import convert; do
     command -v $tool >/dev/null || exit 77
 done
@@ -30,7 +34,7 @@ cli new "$work/docs/B.comicdoc" --pages 1 || exit 1
 cat >"$work/session.sh" <<'INNER'
 #!/bin/sh
 set -u
-bin="$1"; work="$2"; shots="$3"
+bin="$1"; work="$2"; shots="$3"; offer="$4"
 unset QT_QPA_PLATFORM
 fail() {
     echo "FAIL: $1"
@@ -95,6 +99,7 @@ case "$count" in
     "0 0 0 3"|"3 0 0 0") ;;
     *) fail "the element block's count is '$count', not 3" ;;
 esac
+xclip -selection clipboard -t PAElementPboardType -o >"$work/block.bin"
 xclip -selection clipboard -t image/png -o >"$work/copied.png"
 head -c 8 "$work/copied.png" | grep -q PNG || fail "image/png is no PNG"
 
@@ -135,6 +140,26 @@ until_true "! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null" || f
 test -n "$(window B)" || fail "B's window went away"
 xdotool search --name '^B[*] — Panelora$' >/dev/null && fail "the damaged block modified B"
 
+# A's own block with a picture list naming a FIFO: refused, nothing read.
+if [ -n "$offer" ]; then
+    mkfifo "$work/pipe.png"
+    { printf '\001\000\000\000'; printf '%s\n' "$work/pipe.png" | iconv -f UTF-8 -t UTF-16LE; } >"$work/fifo-list.bin"
+    "$offer" PAElementPboardType "$work/block.bin" PAImagePboardType "$work/fifo-list.bin" >"$work/offer.log" 2>&1 &
+    offer_pid=$!
+    until_true "grep -q offered '$work/offer.log'" || fail "the helper offered nothing: $(cat "$work/offer.log")"
+    focus_page "$b"
+    xdotool key ctrl+v
+    wait_window '^Panelora$' || fail "the block naming a FIFO brought no message"
+    message=$(xdotool search --onlyvisible --name '^Panelora$' | head -n 1)
+    sleep 0.5
+    shot 4-b-fifo-block-refused
+    xdotool windowfocus --sync "$message" key Return
+    until_true "! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null" || fail "the message did not close"
+    xdotool search --name '^B[*] — Panelora$' >/dev/null 2>&1 && fail "the block naming a FIFO modified B"
+    kill -TERM "$offer_pid"
+    wait "$offer_pid"
+fi
+
 # 3. A PNG from another program pastes at its pixel size.
 xclip -selection clipboard -t image/png -i "$work/picture.png"
 until_true "xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx image/png" || fail "xclip set no PNG"
@@ -142,7 +167,7 @@ focus_page "$b"
 xdotool key ctrl+v
 wait_window '^B[*] — Panelora$' || fail "the PNG was not pasted"
 sleep 0.5
-shot 4-b-png-pasted
+shot 5-b-png-pasted
 xdotool key ctrl+s
 wait_window '^B — Panelora$' || fail "ctrl+s did not save B again"
 info_of B | first_page >"$work/b.after"
@@ -163,4 +188,4 @@ until_true "! kill -0 $pid_b 2>/dev/null" || fail "B did not end"
 INNER
 chmod +x "$work/session.sh"
 convert -size 120x80 gradient:orange-blue "$work/picture.png" || exit 1
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work" "$shots"
+xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work" "$shots" "$offer"
