@@ -167,8 +167,14 @@ void CPaneloraApp::setApplicationIdentity()
 
 CPaneloraApp::~CPaneloraApp()
 {
-    const QList<CMainFrame*> windows = m_windows;
-    for (CMainFrame* frame : windows)
+    // Closed windows still wait for their deferred deletion, and every
+    // window tells this object when it goes: none may outlive it.
+    QList<CMainFrame*> windows = m_windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* frame = qobject_cast<CMainFrame*>(widget); frame && !windows.contains(frame))
+            windows.append(frame);
+    }
+    for (CMainFrame* frame : std::as_const(windows))
         delete frame;
     if (g_instance == this)
         g_instance = nullptr;

@@ -124,6 +124,11 @@ CPaneloraView::CPaneloraView(QWidget* parent)
 
 CPaneloraView::~CPaneloraView()
 {
+    // While the children go, focus moves and the application announces it:
+    // nothing may reach this object's slots once its own part is gone.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        disconnect(clipboard, nullptr, this, nullptr);
     m_trayTimer.stop();
     setPrefBool(kToolbarHiddenPreference, m_toolbarHidden);
     // The page view asks its delegate while it goes; it must go first.
