@@ -467,8 +467,19 @@ bool DocumentPackage::writeArchive(QIODevice& out, const QSet<QString>& leaveOut
 
 bool DocumentPackage::writeSnapshot(const QString& folder)
 {
+    SnapshotFiles files;
+    if (!prepareSnapshot(folder, files))
+        return false;
+    if (!files.write())
+        return files.failure().failed() ? fail(files.failure()) : fail(files.errorString());
+    return true;
+}
+
+bool DocumentPackage::prepareSnapshot(const QString& folder, SnapshotFiles& files)
+{
     m_lastError.clear();
     m_lastFailure = FileFailure();
+    files = SnapshotFiles();
     if (!m_comic)
         return fail(QStringLiteral("there is no comic to save"));
     const QString working = workingFolder();
@@ -481,17 +492,47 @@ bool DocumentPackage::writeSnapshot(const QString& folder)
         return false;
     const QString workingImages = working + u'/' + QLatin1String(kImagesFolder);
     for (const QString& name : plainFiles(workingImages)) {
-        if (!m_comic->usesPicture(name) || QFileInfo(images + u'/' + name).isFile())
-            continue;
-        if (!linkOrCopy(workingImages + u'/' + name, images + u'/' + name))
-            return fail(FileFailure::cannotWrite(images + u'/' + name, QStringLiteral("the picture cannot be copied")));
+        if (m_comic->usesPicture(name) && !QFileInfo(images + u'/' + name).isFile())
+            files.m_pictures.emplace_back(workingImages + u'/' + name, images + u'/' + name);
     }
     const QString data = folder + u'/' + QLatin1String(kComicDataName);
     const QString temporary = folder + QStringLiteral("/.") + QLatin1String(kComicDataName) + QStringLiteral(".part");
-    if (!m_comic->saveToFile(temporary)
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(data).constData()) != 0) {
+    if (!m_comic->saveToFile(temporary)) {
         QFile::remove(temporary);
         return fail(FileFailure::cannotWrite(data, QStringLiteral("the comic data cannot be written")));
+    }
+    files.m_folder = folder;
+    files.m_dataPart = temporary;
+    return true;
+}
+
+bool DocumentPackage::SnapshotFiles::write(const std::atomic_bool* cancelled)
+{
+    m_error.clear();
+    m_failure = FileFailure();
+    if (m_dataPart.isEmpty()) {
+        m_error = QStringLiteral("there is no comic data to write");
+        return false;
+    }
+    for (const auto& [source, target] : m_pictures) {
+        if (cancelled && cancelled->load()) {
+            m_error = QStringLiteral("the autosave was stopped");
+            QFile::remove(m_dataPart);
+            return false;
+        }
+        if (!linkOrCopy(source, target)) {
+            m_failure = FileFailure::cannotWrite(target, QStringLiteral("the picture cannot be copied"));
+            m_error = m_failure.message();
+            QFile::remove(m_dataPart);
+            return false;
+        }
+    }
+    const QString data = m_folder + u'/' + QLatin1String(kComicDataName);
+    if (std::rename(QFile::encodeName(m_dataPart).constData(), QFile::encodeName(data).constData()) != 0) {
+        QFile::remove(m_dataPart);
+        m_failure = FileFailure::cannotWrite(data, QStringLiteral("the comic data cannot be written"));
+        m_error = m_failure.message();
+        return false;
     }
     return true;
 }
