@@ -488,12 +488,32 @@ bool DocumentPackage::prepareSnapshot(const QString& folder, SnapshotFiles& file
     const QString images = folder + u'/' + QLatin1String(kImagesFolder);
     if (!QDir().mkpath(images))
         return fail(FileFailure::cannotWrite(images, QStringLiteral("the folder cannot be made")));
-    if (!storePictures())
-        return false;
+    // Pictures not stored yet are copied from their own files, leaving the
+    // working folder to the next save; only one that lives in memory alone
+    // is encoded here, into the working folder as a save would.
     const QString workingImages = working + u'/' + QLatin1String(kImagesFolder);
-    for (const QString& name : plainFiles(workingImages)) {
-        if (m_comic->usesPicture(name) && !QFileInfo(images + u'/' + name).isFile())
-            files.m_pictures.emplace_back(workingImages + u'/' + name, images + u'/' + name);
+    for (const auto& [name, picture] : m_comic->pictures()) {
+        if (!m_comic->usesPicture(name))
+            continue;
+        if (!isStorableName(name))
+            return fail(QStringLiteral("the picture name \"%1\" cannot be stored in a document").arg(name));
+        const QString target = images + u'/' + name;
+        if (QFileInfo(target).isFile())
+            continue;
+        const QString stored = workingImages + u'/' + name;
+        if (picture->isStoredInPackage() && QFileInfo(stored).isFile()) {
+            files.m_pictures.push_back({stored, target, true});
+            continue;
+        }
+        // Copied, never linked: the user's own file may be changed in place.
+        if (!picture->sourcePath().isEmpty()) {
+            files.m_pictures.push_back({picture->sourcePath(), target, false});
+            continue;
+        }
+        if (!QDir().mkpath(workingImages) || !PAImage::ok(picture->save(stored)))
+            return fail(QStringLiteral("the picture \"%1\" cannot be copied into the document").arg(name));
+        picture->setStoredInPackage(true);
+        files.m_pictures.push_back({stored, target, true});
     }
     const QString data = folder + u'/' + QLatin1String(kComicDataName);
     const QString temporary = folder + QStringLiteral("/.") + QLatin1String(kComicDataName) + QStringLiteral(".part");
@@ -514,14 +534,15 @@ bool DocumentPackage::SnapshotFiles::write(const std::atomic_bool* cancelled)
         m_error = QStringLiteral("there is no comic data to write");
         return false;
     }
-    for (const auto& [source, target] : m_pictures) {
+    for (const Picture& picture : m_pictures) {
         if (cancelled && cancelled->load()) {
             m_error = QStringLiteral("the autosave was stopped");
             QFile::remove(m_dataPart);
             return false;
         }
-        if (!linkOrCopy(source, target)) {
-            m_failure = FileFailure::cannotWrite(target, QStringLiteral("the picture cannot be copied"));
+        if (!(picture.link ? linkOrCopy(picture.source, picture.target)
+                           : copyFileReplacing(picture.source, picture.target))) {
+            m_failure = FileFailure::cannotWrite(picture.target, QStringLiteral("the picture cannot be copied"));
             m_error = m_failure.message();
             QFile::remove(m_dataPart);
             return false;

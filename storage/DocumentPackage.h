@@ -11,7 +11,6 @@
 
 #include <atomic>
 #include <map>
-#include <utility>
 #include <vector>
 
 class CSComic;
@@ -104,8 +103,9 @@ public:
     // renaming, so an interrupted write keeps the previous one) and
     // "Images/" with every picture a page uses, hard-linked from the working
     // folder where possible, else copied; pictures the folder already holds
-    // are not written again. Pending pictures are stored as a save stores
-    // them; the path, the modified flag and the sounds stay as they are.
+    // are not written again. Pictures not stored in the package yet are
+    // copied from their own files (the next save stores them in the
+    // package); the path, the modified flag and the sounds stay as they are.
     bool writeSnapshot(const QString& folder);
 
     // The file work of a snapshot, free of the comic, so that it can run on
@@ -128,12 +128,19 @@ public:
         friend class DocumentPackage;
         QString m_folder;
         QString m_dataPart;
-        std::vector<std::pair<QString, QString>> m_pictures;
+        struct Picture
+        {
+            QString source;
+            QString target;
+            // A file of the working folder, never rewritten: linked where it can be.
+            bool link = false;
+        };
+        std::vector<Picture> m_pictures;
         QString m_error;
         FileFailure m_failure;
     };
-    // The part of writeSnapshot that needs the comic: pending pictures
-    // stored, the comic data written beside the folder's; files describes
+    // The part of writeSnapshot that needs the comic: the comic data written
+    // beside the folder's, and which picture files to copy; files describes
     // the rest. Nothing in folder changes yet but new hidden files.
     bool prepareSnapshot(const QString& folder, SnapshotFiles& files);
     // Opens a snapshot as the document of originalPath (may be empty),

@@ -781,7 +781,8 @@ TEST_F(DocumentPackageTest, ASnapshotsFilesAreCopiedApartAndAFailedCopyKeepsTheE
         EXPECT_TRUE(filesIn(images).isEmpty()) << "nothing copied while the comic is captured";
         EXPECT_EQ(readFile(data), QByteArray("earlier snapshot"));
 
-        const QString redWorking = document->workingFolder() + QStringLiteral("/Images/") + redImage->imageName();
+        // Not saved yet: the pictures are copied from their own files.
+        const QString redWorking = red;
         const QString redAside = place + QStringLiteral("/red-aside");
         std::atomic_bool cancelled = end == End::Cancelled;
         if (end == End::SourceGone) {
