@@ -1,13 +1,13 @@
 // Whole-process start-up, as a user meets it: "panelora --exit-when-shown"
 // on a new comic and on the sample document (the program ends as soon as its
-// first window is shown), and "panelora-cli thumbnail" of the sample document
-// at 256 pixels. Each run has its own HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME,
+// first window is shown), a second start handing a path to a running first
+// one, and "panelora-cli thumbnail" of the sample document at 256 pixels. Each run has its own HOME, XDG_RUNTIME_DIR and XDG_STATE_HOME,
 // so no other instance answers and no earlier autosave is offered. The
 // programs are looked for beside this one; the sample document is made with
 // make-sample-comic and "panelora-cli resave" once, before the runs.
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -17,9 +17,10 @@
 
 namespace {
 
+// Without an application object: the autosave benchmarks beside these make none.
 QString besideMe(const QString& name)
 {
-    return QCoreApplication::applicationDirPath() + u'/' + name;
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath() + u'/' + name;
 }
 
 struct Place
@@ -108,6 +109,48 @@ void BM_StartToFirstWindowSampleDocument(benchmark::State& state)
     }
 }
 BENCHMARK(BM_StartToFirstWindowSampleDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A second start handing a path to an idle first instance, start to exit.
+// The first instance is ready once its socket is in the runtime folder.
+void BM_SecondInstanceHandsOverAPath(benchmark::State& state)
+{
+    const QString program = besideMe(QStringLiteral("panelora"));
+    if (!ready(state, program))
+        return;
+    const QString sample = place().sampleDocument();
+    if (sample.isEmpty()) {
+        state.SkipWithError("the sample document cannot be made");
+        return;
+    }
+    QProcess first;
+    first.setProcessEnvironment(place().environment());
+    first.setStandardOutputFile(QProcess::nullDevice());
+    first.setStandardErrorFile(QProcess::nullDevice());
+    const QString runtime = place().environment().value(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QStringList before = QDir(runtime).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    first.start(program, {});
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(runtime).entryList(QDir::System | QDir::NoDotAndDotDot).size() <= before.size()
+           && waited.elapsed() < 30'000 && first.state() != QProcess::NotRunning)
+        first.waitForFinished(50);
+    // The socket appears as the first instance starts listening; its
+    // window follows.
+    first.waitForFinished(1000);
+    if (first.state() != QProcess::Running) {
+        state.SkipWithError("the first instance did not start");
+        return;
+    }
+    for (auto _ : state) {
+        if (!place().run(program, {sample}))
+            state.SkipWithError("the second start failed");
+    }
+    first.terminate();
+    if (!first.waitForFinished(10'000))
+        first.kill();
+    first.waitForFinished(10'000);
+}
+BENCHMARK(BM_SecondInstanceHandsOverAPath)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void BM_CliThumbnailOfSampleDocument(benchmark::State& state)
 {
