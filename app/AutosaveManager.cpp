@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QThread>
 
 namespace {
 
@@ -33,6 +34,20 @@ qint64 monotonicNow()
 
 } // namespace
 
+struct AutosaveManager::Copy
+{
+    DocumentPackage::SnapshotFiles files;
+    std::atomic_bool cancelled{false};
+    // Set by the worker; read once it has finished.
+    bool succeeded = false;
+    QThread* thread = nullptr;
+    QString folder;
+    QString originalPath;
+    QString title;
+    QDateTime capturedAt;
+    quint64 count = 0;
+};
+
 AutosaveManager::AutosaveManager(const AutosaveFolder& folder, const QString& processName, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
@@ -46,8 +61,10 @@ AutosaveManager::AutosaveManager(const AutosaveFolder& folder, const QString& pr
 
 AutosaveManager::~AutosaveManager()
 {
-    for (Entry& entry : m_documents)
-        delete entry.notice.data();
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        endCopy(it.key(), it.value(), true);
+        delete it->notice.data();
+    }
 }
 
 std::unique_ptr<AutosaveManager> AutosaveManager::forThisProcess(QObject* parent)
@@ -76,6 +93,7 @@ void AutosaveManager::documentSaved(AutosaveDocument* document)
     auto found = m_documents.find(document);
     if (found == m_documents.end())
         return;
+    endCopy(document, *found, true);
     removeSet(document, *found);
     found->autosavedCount = document->autosaveChangeCount();
     found->autosavedAt = m_now();
@@ -86,6 +104,7 @@ void AutosaveManager::documentClosed(AutosaveDocument* document)
     auto found = m_documents.find(document);
     if (found == m_documents.end())
         return;
+    endCopy(document, *found, true);
     removeSet(document, *found);
     delete found->notice.data();
     m_documents.erase(found);
@@ -114,7 +133,7 @@ QMessageBox* AutosaveManager::noticeOf(AutosaveDocument* document) const
 bool AutosaveManager::isDue(AutosaveDocument* document) const
 {
     const auto found = m_documents.constFind(document);
-    if (found == m_documents.cend())
+    if (found == m_documents.cend() || found->copy)
         return false;
     const int minutes = CPreferencesDialog::autosaveMinutes();
     if (minutes <= 0)
@@ -137,7 +156,7 @@ int AutosaveManager::tick()
     int written = 0;
     const QList<AutosaveDocument*> documents = m_documents.keys();
     for (AutosaveDocument* document : documents) {
-        if (isDue(document) && write(document, m_documents[document]))
+        if (isDue(document) && write(document, m_documents[document], true))
             ++written;
     }
     return written;
@@ -149,12 +168,13 @@ int AutosaveManager::autosaveAll()
     const QList<AutosaveDocument*> documents = m_documents.keys();
     for (AutosaveDocument* document : documents) {
         Entry& entry = m_documents[document];
+        endCopy(document, entry, false);
         DocumentPackage& package = document->autosavePackage();
         if (!package.isModified() || !package.comic())
             continue;
         if (entry.hasSet && document->autosaveChangeCount() == entry.autosavedCount)
             continue;
-        if (!write(document, entry))
+        if (!write(document, entry, false))
             ++failed;
     }
     return failed;
@@ -164,8 +184,10 @@ void AutosaveManager::keepSetsAndStop()
 {
     m_timer.stop();
     m_keepSets = true;
-    for (Entry& entry : m_documents)
-        delete entry.notice.data();
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        endCopy(it.key(), it.value(), false);
+        delete it->notice.data();
+    }
     m_documents.clear();
 }
 
@@ -173,35 +195,101 @@ void AutosaveManager::removeAllSets()
 {
     if (m_keepSets)
         return;
-    for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it) {
+        endCopy(it.key(), it.value(), true);
         removeSet(it.key(), it.value());
+    }
     const QString process = m_folder.processFolder(m_processName);
     if (!process.isEmpty() && QFileInfo::exists(process))
         removeFolderTree(process);
 }
 
-bool AutosaveManager::write(AutosaveDocument* document, Entry& entry)
+bool AutosaveManager::isCopying(AutosaveDocument* document) const
+{
+    const auto found = m_documents.constFind(document);
+    return found != m_documents.cend() && found->copy;
+}
+
+void AutosaveManager::waitForCopies()
+{
+    for (auto it = m_documents.begin(); it != m_documents.end(); ++it)
+        endCopy(it.key(), it.value(), false);
+}
+
+bool AutosaveManager::write(AutosaveDocument* document, Entry& entry, bool inBackground)
 {
     DocumentPackage& package = document->autosavePackage();
-    const QString folder = m_folder.setFolder(m_processName, package.documentNumber());
-    const quint64 count = document->autosaveChangeCount();
-    const bool written = !folder.isEmpty() && package.writeSnapshot(folder)
-        && RecoverySets::writeManifest(folder, package.filePath(), document->autosaveTitle(),
-                                       QDateTime::currentDateTimeUtc());
-    if (!written) {
+    auto copy = std::make_shared<Copy>();
+    copy->folder = m_folder.setFolder(m_processName, package.documentNumber());
+    copy->originalPath = package.filePath();
+    copy->title = document->autosaveTitle();
+    copy->capturedAt = QDateTime::currentDateTimeUtc();
+    copy->count = document->autosaveChangeCount();
+    if (copy->folder.isEmpty() || !package.prepareSnapshot(copy->folder, copy->files)) {
         showNotice(document, entry,
-                   folder.isEmpty() ? localizedFormat(u"$AutosaveFolderUnusable"_key,
-                                                      QDir::toNativeSeparators(m_folder.isValid() ? m_folder.path()
-                                                                                                  : AutosaveFolder::userStateFolder()))
-                                    : package.lastError());
+                   copy->folder.isEmpty()
+                       ? localizedFormat(u"$AutosaveFolderUnusable"_key,
+                                         QDir::toNativeSeparators(m_folder.isValid() ? m_folder.path()
+                                                                                     : AutosaveFolder::userStateFolder()))
+                       : package.lastError());
+        return false;
+    }
+    if (!inBackground || copy->files.pictureCount() == 0)
+        return finishWrite(document, entry, *copy, copy->files.write());
+
+    entry.copy = copy;
+    copy->thread = QThread::create([copy, hook = m_copyStartHook] {
+        if (hook)
+            hook();
+        copy->succeeded = copy->files.write(&copy->cancelled);
+    });
+    copy->thread->setParent(this);
+    connect(copy->thread, &QThread::finished, this, [this, document, copy] { copyEnded(document, copy); });
+    copy->thread->start(QThread::LowPriority);
+    return true;
+}
+
+void AutosaveManager::copyEnded(AutosaveDocument* document, const std::shared_ptr<Copy>& copy)
+{
+    copy->thread->deleteLater();
+    // A copy already waited for (the document saved, closed or autosaved at
+    // once) was dealt with then; its document may be gone.
+    const auto found = m_documents.find(document);
+    if (found == m_documents.end() || found->copy != copy)
+        return;
+    found->copy.reset();
+    finishWrite(document, *found, *copy, copy->succeeded);
+}
+
+void AutosaveManager::endCopy(AutosaveDocument* document, Entry& entry, bool cancel)
+{
+    if (!entry.copy)
+        return;
+    const std::shared_ptr<Copy> copy = std::move(entry.copy);
+    entry.copy.reset();
+    if (cancel)
+        copy->cancelled = true;
+    copy->thread->wait();
+    copy->thread->deleteLater();
+    if (!cancel)
+        finishWrite(document, entry, *copy, copy->succeeded);
+}
+
+bool AutosaveManager::finishWrite(AutosaveDocument* document, Entry& entry, Copy& copy, bool copied)
+{
+    // The manifest last: a set without one is never offered.
+    const bool written =
+        copied && RecoverySets::writeManifest(copy.folder, copy.originalPath, copy.title, copy.capturedAt);
+    if (!written) {
+        showNotice(document, entry, copy.files.errorString());
         return false;
     }
     entry.hasSet = true;
-    entry.autosavedCount = count;
+    entry.autosavedCount = copy.count;
     entry.autosavedAt = m_now();
     if (entry.notice)
         entry.notice->close();
-    if (!entry.recoveredSet.isEmpty() && QDir::cleanPath(entry.recoveredSet) != QDir::cleanPath(folder)) {
+    if (!entry.recoveredSet.isEmpty() && QDir::cleanPath(entry.recoveredSet) != QDir::cleanPath(copy.folder)) {
         RecoverySets::remove(entry.recoveredSet);
         entry.recoveredSet.clear();
     }

@@ -2,6 +2,7 @@
 
 #include "AutosaveFolder.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -13,6 +14,7 @@
 
 class AutosaveDocument;
 class QMessageBox;
+class QThread;
 
 // Keeps a recent copy of every open document with unsaved changes, so that
 // a crash, a killed process or a power cut costs at most a few minutes of
@@ -21,6 +23,12 @@ class QMessageBox;
 // is written as a set of the autosave folder, unless a gesture is under way
 // or a modal dialog is up (then at the next tick). A set goes when its
 // document is saved or closed, and at a clean exit.
+//
+// The comic is captured on the interface thread; the pictures a set does not
+// hold yet (all of them the first time, often across file systems) are
+// copied on a worker thread, and the set's manifest is written once they all
+// are. While a document's copy runs it is not autosaved again; saving or
+// closing it stops the copy first.
 class AutosaveManager : public QObject
 {
     Q_OBJECT
@@ -50,12 +58,18 @@ public:
 
     // Whether the document is to be autosaved now.
     bool isDue(AutosaveDocument* document) const;
-    // One tick: autosaves what is due; returns how many sets were written.
+    // One tick: autosaves what is due; returns how many sets were written or
+    // begun (their pictures still being copied).
     int tick();
     // Writes a fresh set of every modified document changed since its last
-    // autosave, whatever the interval (the program is being ended); returns
-    // how many failed.
+    // autosave, whatever the interval (the program is being ended), all on
+    // this thread, after the copies under way have ended; returns how many
+    // failed.
     int autosaveAll();
+    // Whether a worker is copying the document's pictures.
+    bool isCopying(AutosaveDocument* document) const;
+    // Waits until no copy runs (tests, benchmarks).
+    void waitForCopies();
     // A clean exit: every set of this process goes.
     void removeAllSets();
     // The process ends without a clean exit (a signal, the session ending):
@@ -71,8 +85,11 @@ public:
     // For tests: the clock in milliseconds and whether a modal dialog is up.
     void setClock(std::function<qint64()> now) { m_now = std::move(now); }
     void setModalCheck(std::function<bool()> modal) { m_modalUp = std::move(modal); }
+    // For tests: runs on the worker before it copies anything.
+    void setCopyStartHook(std::function<void()> hook) { m_copyStartHook = std::move(hook); }
 
 private:
+    struct Copy;
     struct Entry
     {
         quint64 autosavedCount = 0;
@@ -80,9 +97,16 @@ private:
         bool hasSet = false;
         QString recoveredSet;
         QPointer<QMessageBox> notice;
+        std::shared_ptr<Copy> copy;
     };
 
-    bool write(AutosaveDocument* document, Entry& entry);
+    // inBackground: pictures to copy go to a worker.
+    bool write(AutosaveDocument* document, Entry& entry, bool inBackground);
+    // The copy's manifest written (or its failure shown) and the entry updated.
+    bool finishWrite(AutosaveDocument* document, Entry& entry, Copy& copy, bool copied);
+    void copyEnded(AutosaveDocument* document, const std::shared_ptr<Copy>& copy);
+    // Waits for the document's copy, stopping it first when cancel is set.
+    void endCopy(AutosaveDocument* document, Entry& entry, bool cancel);
     void removeSet(AutosaveDocument* document, Entry& entry);
     void showNotice(AutosaveDocument* document, Entry& entry, const QString& reason);
 
@@ -93,4 +117,5 @@ private:
     bool m_keepSets = false;
     std::function<qint64()> m_now;
     std::function<bool()> m_modalUp;
+    std::function<void()> m_copyStartHook;
 };

@@ -467,8 +467,19 @@ bool DocumentPackage::writeArchive(QIODevice& out, const QSet<QString>& leaveOut
 
 bool DocumentPackage::writeSnapshot(const QString& folder)
 {
+    SnapshotFiles files;
+    if (!prepareSnapshot(folder, files))
+        return false;
+    if (!files.write())
+        return files.failure().failed() ? fail(files.failure()) : fail(files.errorString());
+    return true;
+}
+
+bool DocumentPackage::prepareSnapshot(const QString& folder, SnapshotFiles& files)
+{
     m_lastError.clear();
     m_lastFailure = FileFailure();
+    files = SnapshotFiles();
     if (!m_comic)
         return fail(QStringLiteral("there is no comic to save"));
     const QString working = workingFolder();
@@ -477,21 +488,72 @@ bool DocumentPackage::writeSnapshot(const QString& folder)
     const QString images = folder + u'/' + QLatin1String(kImagesFolder);
     if (!QDir().mkpath(images))
         return fail(FileFailure::cannotWrite(images, QStringLiteral("the folder cannot be made")));
-    if (!storePictures())
-        return false;
+    // Pictures not stored yet are copied from their own files, leaving the
+    // working folder to the next save; only one that lives in memory alone
+    // is encoded here, into the working folder as a save would.
     const QString workingImages = working + u'/' + QLatin1String(kImagesFolder);
-    for (const QString& name : plainFiles(workingImages)) {
-        if (!m_comic->usesPicture(name) || QFileInfo(images + u'/' + name).isFile())
+    for (const auto& [name, picture] : m_comic->pictures()) {
+        if (!m_comic->usesPicture(name))
             continue;
-        if (!linkOrCopy(workingImages + u'/' + name, images + u'/' + name))
-            return fail(FileFailure::cannotWrite(images + u'/' + name, QStringLiteral("the picture cannot be copied")));
+        if (!isStorableName(name))
+            return fail(QStringLiteral("the picture name \"%1\" cannot be stored in a document").arg(name));
+        const QString target = images + u'/' + name;
+        if (QFileInfo(target).isFile())
+            continue;
+        const QString stored = workingImages + u'/' + name;
+        if (picture->isStoredInPackage() && QFileInfo(stored).isFile()) {
+            files.m_pictures.push_back({stored, target, true});
+            continue;
+        }
+        // Copied, never linked: the user's own file may be changed in place.
+        if (!picture->sourcePath().isEmpty()) {
+            files.m_pictures.push_back({picture->sourcePath(), target, false});
+            continue;
+        }
+        if (!QDir().mkpath(workingImages) || !PAImage::ok(picture->save(stored)))
+            return fail(QStringLiteral("the picture \"%1\" cannot be copied into the document").arg(name));
+        picture->setStoredInPackage(true);
+        files.m_pictures.push_back({stored, target, true});
     }
     const QString data = folder + u'/' + QLatin1String(kComicDataName);
     const QString temporary = folder + QStringLiteral("/.") + QLatin1String(kComicDataName) + QStringLiteral(".part");
-    if (!m_comic->saveToFile(temporary)
-        || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(data).constData()) != 0) {
+    if (!m_comic->saveToFile(temporary)) {
         QFile::remove(temporary);
         return fail(FileFailure::cannotWrite(data, QStringLiteral("the comic data cannot be written")));
+    }
+    files.m_folder = folder;
+    files.m_dataPart = temporary;
+    return true;
+}
+
+bool DocumentPackage::SnapshotFiles::write(const std::atomic_bool* cancelled)
+{
+    m_error.clear();
+    m_failure = FileFailure();
+    if (m_dataPart.isEmpty()) {
+        m_error = QStringLiteral("there is no comic data to write");
+        return false;
+    }
+    for (const Picture& picture : m_pictures) {
+        if (cancelled && cancelled->load()) {
+            m_error = QStringLiteral("the autosave was stopped");
+            QFile::remove(m_dataPart);
+            return false;
+        }
+        if (!(picture.link ? linkOrCopy(picture.source, picture.target)
+                           : copyFileReplacing(picture.source, picture.target))) {
+            m_failure = FileFailure::cannotWrite(picture.target, QStringLiteral("the picture cannot be copied"));
+            m_error = m_failure.message();
+            QFile::remove(m_dataPart);
+            return false;
+        }
+    }
+    const QString data = m_folder + u'/' + QLatin1String(kComicDataName);
+    if (std::rename(QFile::encodeName(m_dataPart).constData(), QFile::encodeName(data).constData()) != 0) {
+        QFile::remove(m_dataPart);
+        m_failure = FileFailure::cannotWrite(data, QStringLiteral("the comic data cannot be written"));
+        m_error = m_failure.message();
+        return false;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CUndoManager.h"
+#include "FileFailure.h"
 #include "TarArchive.h"
 
 #include "CRefCountObject.h"
@@ -8,7 +9,9 @@
 #include <QSet>
 #include <QString>
 
+#include <atomic>
 #include <map>
+#include <vector>
 
 class CSComic;
 class PAImage;
@@ -100,9 +103,46 @@ public:
     // renaming, so an interrupted write keeps the previous one) and
     // "Images/" with every picture a page uses, hard-linked from the working
     // folder where possible, else copied; pictures the folder already holds
-    // are not written again. Pending pictures are stored as a save stores
-    // them; the path, the modified flag and the sounds stay as they are.
+    // are not written again. Pictures not stored in the package yet are
+    // copied from their own files (the next save stores them in the
+    // package); the path, the modified flag and the sounds stay as they are.
     bool writeSnapshot(const QString& folder);
+
+    // The file work of a snapshot, free of the comic, so that it can run on
+    // another thread: the pictures the folder does not hold yet are linked or
+    // copied, then the comic data captured by prepareSnapshot replaces the
+    // folder's. Files of the working folder are replaced by renaming, never
+    // rewritten, so a copy reads a whole file or fails; one that fails (the
+    // document closed meanwhile) leaves the folder's earlier snapshot whole.
+    class SnapshotFiles
+    {
+    public:
+        // Stops between two files when cancelled is set.
+        bool write(const std::atomic_bool* cancelled = nullptr);
+        const QString& errorString() const { return m_error; }
+        const FileFailure& failure() const { return m_failure; }
+        const QString& folder() const { return m_folder; }
+        int pictureCount() const { return int(m_pictures.size()); }
+
+    private:
+        friend class DocumentPackage;
+        QString m_folder;
+        QString m_dataPart;
+        struct Picture
+        {
+            QString source;
+            QString target;
+            // A file of the working folder, never rewritten: linked where it can be.
+            bool link = false;
+        };
+        std::vector<Picture> m_pictures;
+        QString m_error;
+        FileFailure m_failure;
+    };
+    // The part of writeSnapshot that needs the comic: the comic data written
+    // beside the folder's, and which picture files to copy; files describes
+    // the rest. Nothing in folder changes yet but new hidden files.
+    bool prepareSnapshot(const QString& folder, SnapshotFiles& files);
     // Opens a snapshot as the document of originalPath (may be empty),
     // modified. Pages have no thumbnails: the caller draws them. A failure
     // leaves the open document as it was.

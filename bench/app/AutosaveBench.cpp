@@ -1,7 +1,14 @@
-// Autosaving a large comic (100 pages, 300 pictures), all on the interface
-// thread: the first set of a document, and a later one after one change.
-// The working folder and the autosave folder lie on one file system here, so
-// the pictures are hard-linked; their files are filler bytes (never decoded).
+// Autosaving a large comic (100 pages, 300 pictures): the first set of a
+// document, and a later one after one change. The pictures' files are filler
+// bytes (never decoded). Argument 0: the autosave folder lies on the working
+// folder's file system (pictures hard-linked); 1: on another one (/dev/shm,
+// pictures copied), as the user's state folder and the runtime folder
+// usually do.
+//
+// BM_FirstAutosaveAllOnThisThread is the whole first autosave on the calling
+// thread (as at SIGTERM, and as every autosave was before the copies moved
+// to a worker); BM_FirstAutosaveInterfaceThread times only what the timer's
+// tick does on the interface thread, the copies left to the worker.
 
 #include "AutosaveDocument.h"
 #include "AutosaveManager.h"
@@ -15,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -49,6 +57,7 @@ private:
 struct Fixture
 {
     QTemporaryDir place;
+    QTemporaryDir otherFileSystem{QStringLiteral("/dev/shm/panelora-bench-XXXXXX")};
     std::unique_ptr<TemporaryRoot> root;
     QString sources;
 
@@ -92,15 +101,23 @@ Fixture& fixture()
     return f;
 }
 
-void BM_FirstAutosave(benchmark::State& state)
+QString stateFolder(Fixture& f, benchmark::State& state, int round)
+{
+    const bool other = state.range(0) != 0 && f.otherFileSystem.isValid();
+    if (state.range(0) != 0 && !other)
+        state.SkipWithError("no other file system at /dev/shm");
+    return (other ? f.otherFileSystem.path() : f.place.path()) + QStringLiteral("/state%1").arg(round);
+}
+
+void BM_FirstAutosaveAllOnThisThread(benchmark::State& state)
 {
     Fixture& f = fixture();
-    auto document = f.makeDocument();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        AutosaveManager manager(AutosaveFolder::under(f.place.path() + QStringLiteral("/state%1").arg(++round)),
-                                QStringLiteral("bench"));
+        auto document = f.makeDocument();
+        const QString states = stateFolder(f, state, ++round);
+        AutosaveManager manager(AutosaveFolder::under(states), QStringLiteral("bench"));
         manager.addDocument(document.get());
         document->change();
         state.ResumeTiming();
@@ -108,10 +125,42 @@ void BM_FirstAutosave(benchmark::State& state)
             state.SkipWithError("the autosave failed");
         state.PauseTiming();
         manager.documentClosed(document.get());
+        document.reset();
+        QDir(states).removeRecursively();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FirstAutosave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstAutosaveAllOnThisThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_FirstAutosaveInterfaceThread(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    int round = 0;
+    qint64 now = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = f.makeDocument();
+        const QString states = stateFolder(f, state, ++round);
+        AutosaveManager manager(AutosaveFolder::under(states), QStringLiteral("bench"));
+        manager.setClock([&now] { return now; });
+        manager.setModalCheck([] { return false; });
+        manager.addDocument(document.get());
+        document->change();
+        now += 3'600'000;
+        state.ResumeTiming();
+        if (manager.tick() != 1)
+            state.SkipWithError("the autosave did not start");
+        state.PauseTiming();
+        manager.waitForCopies();
+        if (!QFileInfo::exists(manager.setFolderOf(document.get()) + QStringLiteral("/Recovery.plist")))
+            state.SkipWithError("the autosave failed");
+        manager.documentClosed(document.get());
+        document.reset();
+        QDir(states).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstAutosaveInterfaceThread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_AutosaveAfterOneChange(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "RecoverySets.h"
 
 #include "CSComic.h"
+#include "CSImageElement.h"
 #include "CSPage.h"
 #include "DocumentPackage.h"
 #include "NewComic.h"
@@ -22,9 +23,13 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +267,161 @@ TEST_F(AutosaveTest, AFailingAutosaveShowsOneNoticeUntilOneSucceeds)
     EXPECT_EQ(m_manager->tick(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!notice, 5000);
     m_manager->documentClosed(&document);
+}
+
+// --- Pictures copied off the interface thread ----------------------------------
+
+// A document whose first page shows pictures of files (filler bytes: only
+// copied, never decoded).
+class PictureDocument : public TestDocument
+{
+public:
+    PictureDocument(const QString& sources, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            const QString path = sources + QStringLiteral("/photo%1.jpg").arg(i);
+            EXPECT_TRUE(writeFile(path, QByteArray(4096, char('a' + i))));
+            auto* element = new CSImageElement(Rect(10.0f + 50.0f * i, 10, 40, 40));
+            element->setPicture(package.importPicture(path));
+            package.comic()->pageAt(0)->addChild(element);
+        }
+    }
+};
+
+// Holds the worker before it copies, until the test lets it go.
+struct CopyGate
+{
+    QSemaphore started;
+    QSemaphore open;
+    std::atomic<QThread*> worker{nullptr};
+
+    std::function<void()> hook()
+    {
+        return [this] {
+            worker = QThread::currentThread();
+            started.release();
+            open.acquire();
+        };
+    }
+};
+
+class BackgroundAutosaveTest : public AutosaveTest
+{
+protected:
+    void SetUp() override
+    {
+        AutosaveTest::SetUp();
+        m_sources = TestEnvironment::makeTempFolder(QStringLiteral("pictures"));
+        m_manager->setCopyStartHook(m_gate.hook());
+    }
+    void TearDown() override
+    {
+        // Never leave a worker waiting at the gate.
+        m_gate.open.release(100);
+        m_manager.reset();
+    }
+
+    // The first autosave of document, its worker held at the gate.
+    void startFirstAutosave(AutosaveDocument& document)
+    {
+        m_manager->addDocument(&document);
+        static_cast<TestDocument&>(document).change();
+        minutesPass(3);
+        ASSERT_EQ(m_manager->tick(), 1);
+        ASSERT_TRUE(m_gate.started.tryAcquire(1, 10'000));
+        ASSERT_TRUE(m_manager->isCopying(&document));
+    }
+    QStringList picturesIn(AutosaveDocument& document) const
+    {
+        return QDir(m_manager->setFolderOf(&document) + QStringLiteral("/Images")).entryList(QDir::Files);
+    }
+
+    QString m_sources;
+    CopyGate m_gate;
+};
+
+TEST_F(BackgroundAutosaveTest, TheFirstSetsPicturesAreCopiedOnAWorkerAndTheManifestComesLast)
+{
+    PictureDocument document(m_sources, 3);
+    startFirstAutosave(document);
+    EXPECT_NE(m_gate.worker.load(), QThread::currentThread());
+    EXPECT_FALSE(QFileInfo::exists(manifestOf(document))) << "no manifest before the pictures";
+
+    // Changed again while the copy runs: not autosaved twice at once.
+    document.change();
+    minutesPass(3);
+    EXPECT_FALSE(m_manager->isDue(&document));
+    EXPECT_EQ(m_manager->tick(), 0);
+
+    m_gate.open.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_manager->isCopying(&document), 10'000);
+    EXPECT_TRUE(QFileInfo::exists(manifestOf(document)));
+    EXPECT_EQ(picturesIn(document).size(), 3);
+    EXPECT_EQ(m_manager->noticeOf(&document), nullptr);
+    DocumentPackage reopened;
+    ASSERT_TRUE(reopened.openSnapshot(m_manager->setFolderOf(&document), QString()));
+    EXPECT_EQ(reopened.comic()->pageAt(0)->children().size(), 3u);
+
+    // The change made meanwhile is saved at a later tick, with nothing to copy.
+    minutesPass(3);
+    EXPECT_TRUE(m_manager->isDue(&document));
+    EXPECT_EQ(m_manager->tick(), 1);
+    EXPECT_FALSE(m_manager->isCopying(&document)) << "the set holds every picture already";
+    EXPECT_FALSE(m_manager->isDue(&document));
+    m_manager->documentClosed(&document);
+}
+
+TEST_F(BackgroundAutosaveTest, AutosaveAllWaitsForARunningCopyAndWritesTheNewestComic)
+{
+    PictureDocument document(m_sources, 3);
+    startFirstAutosave(document);
+    CSComic& comic = *document.package.comic();
+    comic.addPage(new CSPage(comic.contentSize()));
+    document.change();
+
+    m_gate.open.release();
+    EXPECT_EQ(m_manager->autosaveAll(), 0);
+    EXPECT_FALSE(m_manager->isCopying(&document));
+    EXPECT_TRUE(QFileInfo::exists(manifestOf(document)));
+    DocumentPackage reopened;
+    ASSERT_TRUE(reopened.openSnapshot(m_manager->setFolderOf(&document), QString()));
+    EXPECT_EQ(reopened.comic()->pageCount(), 2) << "the change made during the copy is in the set";
+    EXPECT_EQ(picturesIn(document).size(), 3);
+
+    // The worker's late word changes nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_manager->noticeOf(&document), nullptr);
+    EXPECT_TRUE(QFileInfo::exists(manifestOf(document)));
+    m_manager->documentClosed(&document);
+}
+
+TEST_F(BackgroundAutosaveTest, SavingOrClosingWhileACopyRunsLeavesNoSet)
+{
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "saved");
+        auto document = std::make_unique<PictureDocument>(m_sources, 3);
+        startFirstAutosave(*document);
+        const QString set = m_manager->setFolderOf(document.get());
+        m_gate.open.release();
+        if (close) {
+            m_manager->documentClosed(document.get());
+        } else {
+            const QString file =
+                TestEnvironment::makeTempFolder(QStringLiteral("docs")) + QStringLiteral("/Saved.comicdoc");
+            ASSERT_TRUE(document->package.saveDocument(file));
+            m_manager->documentSaved(document.get());
+        }
+        EXPECT_FALSE(m_manager->isCopying(document.get()));
+        EXPECT_FALSE(QFileInfo::exists(set));
+        if (close)
+            document.reset();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(QFileInfo::exists(set)) << "the stopped copy writes nothing afterwards";
+        if (document) {
+            EXPECT_EQ(m_manager->noticeOf(document.get()), nullptr);
+            m_manager->documentClosed(document.get());
+        }
+    }
 }
 
 // --- Recovery at start-up -----------------------------------------------------

@@ -760,3 +760,57 @@ TEST_F(DocumentPackageTest, ASnapshotThatDoesNotReadLeavesTheOpenDocumentAsItWas
     EXPECT_EQ(document->comic(), before);
     EXPECT_TRUE(document->filePath().isEmpty());
 }
+
+// The copying half of a snapshot runs without the comic (on a worker): until
+// it has copied every picture the folder's earlier comic data stays, and a
+// copy that is stopped or loses its source leaves that snapshot whole.
+TEST_F(DocumentPackageTest, ASnapshotsFilesAreCopiedApartAndAFailedCopyKeepsTheEarlierSnapshot)
+{
+    auto document = makeDocument();
+    const QString snapshot = TestEnvironment::makeTempFolder(QStringLiteral("snapshot"));
+    const QString data = snapshot + QStringLiteral("/ComicData.pac");
+    const QString images = snapshot + QStringLiteral("/Images/");
+    ASSERT_TRUE(writeFile(data, "earlier snapshot"));
+
+    enum class End { Written, Cancelled, SourceGone };
+    for (const End end : {End::Cancelled, End::SourceGone, End::Written}) {
+        SCOPED_TRACE(int(end));
+        DocumentPackage::SnapshotFiles files;
+        ASSERT_TRUE(document->prepareSnapshot(snapshot, files)) << document->lastError().toStdString();
+        EXPECT_EQ(files.pictureCount(), 2) << "the pictures a page uses, not the unused one";
+        EXPECT_TRUE(filesIn(images).isEmpty()) << "nothing copied while the comic is captured";
+        EXPECT_EQ(readFile(data), QByteArray("earlier snapshot"));
+
+        // Not saved yet: the pictures are copied from their own files.
+        const QString redWorking = red;
+        const QString redAside = place + QStringLiteral("/red-aside");
+        std::atomic_bool cancelled = end == End::Cancelled;
+        if (end == End::SourceGone) {
+            ASSERT_TRUE(QFile::rename(redWorking, redAside));
+        }
+        const bool written = files.write(&cancelled);
+        EXPECT_EQ(written, end == End::Written) << files.errorString().toStdString();
+        if (end == End::SourceGone) {
+            EXPECT_TRUE(files.failure().isWriteFailure());
+            ASSERT_TRUE(QFile::rename(redAside, redWorking));
+        }
+        if (!written) {
+            EXPECT_EQ(readFile(data), QByteArray("earlier snapshot"));
+            EXPECT_FALSE(files.errorString().isEmpty());
+        }
+        EXPECT_EQ(QDir(snapshot).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ComicData.pac")})
+            << "no half-written comic data is left";
+    }
+    QStringList expected{redImage->imageName(), greenImage->imageName()};
+    expected.sort();
+    EXPECT_EQ(filesIn(images), expected);
+    DocumentPackage recovered(*root);
+    ASSERT_TRUE(recovered.openSnapshot(snapshot, QString())) << recovered.lastError().toStdString();
+    EXPECT_EQ(recovered.comic()->pageAt(0)->children().size(), 2u);
+
+    // Everything held already: nothing is left to copy.
+    DocumentPackage::SnapshotFiles again;
+    ASSERT_TRUE(document->prepareSnapshot(snapshot, again));
+    EXPECT_EQ(again.pictureCount(), 0);
+    EXPECT_TRUE(again.write());
+}

@@ -2,6 +2,7 @@
 #include "mainview/GSImageBrowser.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -72,6 +73,42 @@ TEST_F(ImageBrowserTest, DrawsPicturesWithShadowsAndLabels)
     browser.setShadows(false);
     const QImage plain = browser.viewport()->grab().toImage();
     EXPECT_EQ(plain.pixel(picture.left() - 1, picture.center().y()), background.rgb());
+}
+
+// The selected item's label stands out from its cell whether or not the
+// browser has the focus (without it the label once turned a disabled grey on
+// light grey); the selection still shows against the background.
+TEST_F(ImageBrowserTest, TheSelectedLabelIsReadableWithAndWithoutFocus)
+{
+    QLineEdit elsewhere;
+    elsewhere.show();
+    for (const bool focused : {true, false}) {
+        SCOPED_TRACE(focused ? "focused" : "not focused");
+        browser.select(1);
+        if (focused) {
+            browser.activateWindow();
+            browser.setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(browser.hasFocus(), 5000);
+        } else {
+            elsewhere.activateWindow();
+            elsewhere.setFocus();
+            QTRY_VERIFY_WITH_TIMEOUT(!browser.hasFocus(), 5000);
+        }
+        const QImage shot = browser.viewport()->grab().toImage();
+        const QRect cell = browser.layout().cellRect(1, 0);
+        const QRgb fill = shot.pixel(cell.left() + 1, cell.top() + 1);
+        EXPECT_GT(std::abs(qGray(fill) - qGray(browser.palette().color(QPalette::Base).rgb())), 8)
+            << "the selection shows";
+        QFont labelFont(QStringLiteral("Tahoma"));
+        labelFont.setPixelSize(12);
+        const QRect label = ImageBrowserLayout::labelRect(cell, QFontMetrics(labelFont).height()).intersected(shot.rect());
+        int contrast = 0;
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x)
+                contrast = std::max(contrast, std::abs(qGray(shot.pixel(x, y)) - qGray(fill)));
+        }
+        EXPECT_GE(contrast, 110) << "the label against its cell";
+    }
 }
 
 TEST_F(ImageBrowserTest, ClicksAndKeysSelect)

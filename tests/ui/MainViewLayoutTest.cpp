@@ -3,6 +3,9 @@
 // on a real view, checked on its pixels.
 
 #include "mainview/CPaneloraView.h"
+#include "CSComic.h"
+#include "CSPage.h"
+#include "DocumentPackage.h"
 #include "mainview/CSElementWellView.h"
 #include "mainview/GSImageBrowser.h"
 #include "mainview/MainViewLayout.h"
@@ -114,6 +117,68 @@ TEST_F(MainViewOnScreen, ChildrenFollowTheTableAndTheToolbarToggle)
         ASSERT_EQ(qAlpha(wanted), 255);
         const QPoint onView = (expected.addButton.topLeft() * ratio) + inside;
         EXPECT_EQ(shot.pixel(onView), wanted) << "hidden " << hidden;
+    }
+}
+
+// Attached before its window is laid out and placed, the page fits the size
+// the view is first seen at or changed to after showing (the window manager
+// maximising it, the user's first resize), not an interim size given while
+// hidden; a zoom the user chose meanwhile stands, and later sizes keep the zoom.
+TEST_F(MainViewOnScreen, TheAttachedPageFitsTheFirstSizeTheViewIsSeenAt)
+{
+    const QSize large(1400, 1000);
+    struct Case
+    {
+        const char* name;
+        bool userZooms;
+        float (*expected)(float fitted, float before);
+    };
+    const Case cases[] = {
+        {"fits the larger size", false, [](float fitted, float) { return fitted; }},
+        {"the user's zoom stands", true, [](float, float before) { return before; }},
+    };
+    // The zoom of a view shown at the large size from the start.
+    float fittedLarge = 0;
+    {
+        DocumentPackage document;
+        auto* comic = new CSComic(Size{612, 792});
+        comic->addPage(new CSPage(comic->contentSize()));
+        document.setComic(comic);
+        CPaneloraView view;
+        view.resize(large);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.attach(document);
+        view.pageView()->zoomToFit();
+        fittedLarge = view.pageView()->zoom();
+        view.detach();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentPackage document;
+        auto* comic = new CSComic(Size{612, 792});
+        comic->addPage(new CSPage(comic->contentSize()));
+        document.setComic(comic);
+        CPaneloraView view;
+        view.attach(document);
+        view.resize(900, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        const float shown = view.pageView()->zoom();
+        EXPECT_LT(shown, fittedLarge);
+        if (c.userZooms)
+            view.pageView()->zoomIn();
+        const float before = view.pageView()->zoom();
+        view.resize(large);
+        QTRY_COMPARE_WITH_TIMEOUT(view.pageView()->size(), view.currentLayout().pageView.size(), 5000);
+        EXPECT_FLOAT_EQ(view.pageView()->zoom(), c.expected(fittedLarge, before));
+
+        // Only the first: later sizes keep the zoom.
+        const float after = view.pageView()->zoom();
+        view.resize(1100, 800);
+        QTRY_COMPARE_WITH_TIMEOUT(view.pageView()->size(), view.currentLayout().pageView.size(), 5000);
+        EXPECT_FLOAT_EQ(view.pageView()->zoom(), after);
+        view.detach();
     }
 }
 

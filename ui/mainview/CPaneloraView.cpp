@@ -217,10 +217,19 @@ void CPaneloraView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChildren();
-    if (m_fitOnFirstSize && m_comic && !event->size().isEmpty()) {
-        m_fitOnFirstSize = false;
-        if (currentPageObject())
+    if (m_fitOnFirstSize && m_comic && !event->size().isEmpty() && currentPageObject()) {
+        if (m_pageView->zoom() != m_fittedZoom) {
+            // The user has zoomed since: that zoom stands.
+            m_fitOnFirstSize = false;
+        } else {
             m_pageView->zoomToFit();
+            m_fittedZoom = m_pageView->zoom();
+            // Sizes given before the view shows are interim (the window is
+            // still being laid out, placed and maybe maximised): the first
+            // size it is seen at, or changed to, is the one to fit.
+            if (isVisible())
+                m_fitOnFirstSize = false;
+        }
     }
 }
 
@@ -344,6 +353,7 @@ void CPaneloraView::attach(DocumentPackage& document)
 
     if (currentPageObject())
         m_pageView->zoomToFit();
+    m_fittedZoom = m_pageView->zoom();
     m_fitOnFirstSize = true;
     requestUpdate();
 }

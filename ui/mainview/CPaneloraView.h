@@ -284,6 +284,7 @@ private:
     Clock m_clock;
     QElapsedTimer m_elapsed;
     bool m_fitOnFirstSize = false;
+    float m_fittedZoom = 0;
     QUuid m_documentId;
     CSStylesheet* m_observedStylesheet = nullptr;
     bool m_toolbarHidden = false;

@@ -137,9 +137,19 @@ void GSImageBrowser::paintEvent(QPaintEvent* event)
 
         QColor labelColour = colours.color(QPalette::Text);
         if (i == m_selected) {
-            const bool focused = hasFocus();
-            painter.fillRect(cell, colours.color(focused ? QPalette::Highlight : QPalette::Button));
-            labelColour = focused ? colours.color(QPalette::HighlightedText) : colours.color(QPalette::Disabled, QPalette::Text);
+            // Without the focus the selection is a pale tint of the highlight
+            // under ordinary text: still plainly selected, never greyed out.
+            if (hasFocus()) {
+                painter.fillRect(cell, colours.color(QPalette::Highlight));
+                labelColour = colours.color(QPalette::HighlightedText);
+            } else {
+                const QColor highlight = colours.color(QPalette::Highlight);
+                const QColor base = colours.color(QPalette::Base);
+                constexpr float kTint = 0.3f;
+                painter.fillRect(cell, QColor::fromRgbF(base.redF() + (highlight.redF() - base.redF()) * kTint,
+                                                        base.greenF() + (highlight.greenF() - base.greenF()) * kTint,
+                                                        base.blueF() + (highlight.blueF() - base.blueF()) * kTint));
+            }
         }
 
         const QRect area = ImageBrowserLayout::pictureArea(cell);
