@@ -1,16 +1,17 @@
 // drag-source: a file manager's stand-in for tests under a virtual screen.
 //   drag-source FILE...        offers the files as "text/uri-list"
 //   drag-source --palette N    offers palette item N
-// It shows a 200 × 200 window at the screen's top right corner, prints "ready" once
-// it is shown, starts one drag at the first press and prints the action the
-// drop target chose ("copy", "move", "link" or "none"). It runs until killed.
+// It shows a 200 × 200 window at the screen's top right corner, prints
+// "ready" once it is shown, starts one drag at the first press and prints the
+// action the drop target chose ("copy", "move", "link" or "none"). It runs
+// until killed.
 #include "DragForms.h"
 
 #include <QApplication>
 #include <QDrag>
-#include <QScreen>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
