@@ -795,17 +795,34 @@ void CAGGraphics::compositeShadow(const Box& box)
     const CShadow& shadow = m_state.shadow;
     const float radius = ShadowBlur::clampRadius(shadow.blurRadius() * shadow.scale().width);
     const int m = int(std::ceil(radius));
+    const Box write = limited(Box{std::max(0, box.x1 - m), std::max(0, box.y1 - m), std::min(m_width - 1, box.x2 + m),
+                                  std::min(m_height - 1, box.y2 + m)});
+    // The blurred pixels at the written ones read at most m pixels around
+    // them, and the blur repeats its edge pixels only where the shape's box
+    // grown by m ends, so blurring just that much of it (a shape crossing
+    // the device clip) gives the same pixels. The half-resolution blur of
+    // printing depends on the buffer's origin and blurs it all.
+    Box read{box.x1 - m, box.y1 - m, box.x2 + m, box.y2 + m};
+    if (!IsPrinting())
+        read = Box{std::max(read.x1, write.x1 - m), std::max(read.y1, write.y1 - m), std::min(read.x2, write.x2 + m),
+                   std::min(read.y2, write.y2 + m)};
     const int boxWidth = box.x2 - box.x1 + 1;
-    const int boxHeight = box.y2 - box.y1 + 1;
-    const int bufferWidth = boxWidth + 2 * m;
-    const int bufferHeight = boxHeight + 2 * m;
+    if (write.isEmpty() || read.isEmpty()) {
+        for (int y = box.y1; y <= box.y2; ++y)
+            std::memset(m_shadow.get() + size_t(y) * size_t(m_width) + size_t(box.x1), 0, size_t(boxWidth));
+        return;
+    }
+    const int bufferWidth = read.x2 - read.x1 + 1;
+    const int bufferHeight = read.y2 - read.y1 + 1;
     m_blurBuffer.assign(size_t(bufferWidth) * size_t(bufferHeight), 0);
 
     // Take the shape's coverage out of the shadow surface, leaving it all zero.
+    const int copyX1 = std::max(box.x1, read.x1), copyX2 = std::min(box.x2, read.x2);
     for (int y = box.y1; y <= box.y2; ++y) {
         std::uint8_t* source = m_shadow.get() + size_t(y) * size_t(m_width) + size_t(box.x1);
-        std::memcpy(m_blurBuffer.data() + size_t(y - box.y1 + m) * size_t(bufferWidth) + size_t(m), source,
-                    size_t(boxWidth));
+        if (y >= read.y1 && y <= read.y2 && copyX1 <= copyX2)
+            std::memcpy(m_blurBuffer.data() + size_t(y - read.y1) * size_t(bufferWidth) + size_t(copyX1 - read.x1),
+                        source + (copyX1 - box.x1), size_t(copyX2 - copyX1 + 1));
         std::memset(source, 0, size_t(boxWidth));
     }
     if (IsPrinting())
@@ -813,9 +830,7 @@ void CAGGraphics::compositeShadow(const Box& box)
     else
         m_blur.blur(m_blurBuffer.data(), bufferWidth, bufferHeight, radius);
 
-    const int originX = box.x1 - m, originY = box.y1 - m;
-    const Box write = limited(Box{std::max(0, originX), std::max(0, originY), std::min(m_width - 1, box.x2 + m),
-                                  std::min(m_height - 1, box.y2 + m)});
+    const int originX = read.x1, originY = read.y1;
     const int x1 = write.x1, y1 = write.y1, x2 = write.x2, y2 = write.y2;
     const unsigned red = colorRed(shadow.color()), green = colorGreen(shadow.color()), blue = colorBlue(shadow.color());
     const bool clipped = m_state.clip != nullptr;

@@ -145,10 +145,56 @@ struct Fixture
     }
 };
 
-void report(benchmark::State& state, const Fixture& f, int paintsBefore)
+// What the pictures of both pages have made so far: screen copies and filter runs.
+struct PictureWork
 {
-    state.counters["paints_per_step"] =
-        benchmark::Counter(double(f.view->paintCount() - paintsBefore), benchmark::Counter::kAvgIterations);
+    long long screenCopies = 0;
+    long long filterRuns = 0;
+};
+
+void addPictureWork(const CSElement& element, PictureWork& work)
+{
+    if (element.elementKind() == CSElementKind::Image) {
+        const auto& image = static_cast<const CSImageElement&>(element);
+        work.screenCopies += image.screenCopyRunCount();
+        work.filterRuns += image.filterRunCount();
+    }
+    for (const CSElement* child : element.children())
+        addPictureWork(*child, work);
+}
+
+// The view's counters when the timed steps begin; report() gives what each
+// step added on average.
+struct Counts
+{
+    int paints = 0;
+    long long pixels = 0;
+    long long replays = 0;
+    PictureWork pictures;
+
+    static Counts of(const Fixture& f)
+    {
+        Counts counts;
+        counts.paints = f.view->paintCount();
+        counts.pixels = f.view->paintedPixels();
+        counts.replays = f.view->coverageReplays();
+        addPictureWork(*f.first, counts.pictures);
+        addPictureWork(*f.second, counts.pictures);
+        return counts;
+    }
+};
+
+void report(benchmark::State& state, const Fixture& f, const Counts& before)
+{
+    const Counts after = Counts::of(f);
+    const auto perStep = [&](long long value) { return benchmark::Counter(double(value), benchmark::Counter::kAvgIterations); };
+    state.counters["paints_per_step"] = perStep(after.paints - before.paints);
+    state.counters["device_pixels_per_step"] = perStep(after.pixels - before.pixels);
+    // The context is made again when the view's size or ratio changes, and
+    // its cache with it; the steps here change neither.
+    state.counters["coverage_replays_per_step"] = perStep(after.replays - before.replays);
+    state.counters["screen_copies_per_step"] = perStep(after.pictures.screenCopies - before.pictures.screenCopies);
+    state.counters["filter_runs_per_step"] = perStep(after.pictures.filterRuns - before.pictures.filterRuns);
     state.counters["ratio"] = f.view->devicePixelRatioF();
 }
 
@@ -157,12 +203,12 @@ void BM_FullRepaint(benchmark::State& state)
     Fixture f;
     f.view->setZoom(float(state.range(0)));
     Fixture::settle();
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         f.view->viewport()->update();
         QCoreApplication::processEvents();
     }
-    report(state, f, paints);
+    report(state, f, before);
 }
 BENCHMARK(BM_FullRepaint)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
@@ -181,14 +227,14 @@ void BM_BalloonDragStep(benchmark::State& state)
     const QPoint start = f.at(Point{frame.midX(), frame.midY()});
     f.send(QEvent::MouseButtonPress, start, Qt::LeftButton);
     int step = 0;
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         const int x = (step / 40) % 2 == 0 ? step % 40 : 40 - step % 40;
         f.send(QEvent::MouseMove, start + QPoint(x + 1, 0), Qt::LeftButton);
         QCoreApplication::processEvents();
         ++step;
     }
-    report(state, f, paints);
+    report(state, f, before);
     f.send(QEvent::MouseButtonRelease, start, Qt::NoButton);
 }
 BENCHMARK(BM_BalloonDragStep)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
@@ -200,7 +246,7 @@ void BM_WheelNotch(benchmark::State& state)
     Fixture::settle();
     QWidget* port = f.view->viewport();
     int step = 0;
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         const int delta = (step++ / 10) % 2 == 0 ? -120 : 120;
         QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),
@@ -208,7 +254,7 @@ void BM_WheelNotch(benchmark::State& state)
         QApplication::sendEvent(port, &event);
         QCoreApplication::processEvents();
     }
-    report(state, f, paints);
+    report(state, f, before);
 }
 BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMillisecond);
 
@@ -218,12 +264,12 @@ void BM_HoverMoveNoChange(benchmark::State& state)
     Fixture f;
     const QPoint p = f.at(Point{500, 700});
     int step = 0;
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         f.send(QEvent::MouseMove, p + QPoint(step++ % 2, 0), Qt::NoButton);
         QCoreApplication::processEvents();
     }
-    report(state, f, paints);
+    report(state, f, before);
 }
 BENCHMARK(BM_HoverMoveNoChange)->Unit(benchmark::kMicrosecond);
 
@@ -231,21 +277,21 @@ void BM_PageSwitch(benchmark::State& state)
 {
     Fixture f;
     bool second = false;
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         second = !second;
         f.delegate->currentPage = second ? 1 : 0;
         f.view->setPage(second ? f.second : f.first);
         QCoreApplication::processEvents();
     }
-    report(state, f, paints);
+    report(state, f, before);
 }
 BENCHMARK(BM_PageSwitch)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomInToFirstPaint(benchmark::State& state)
 {
     Fixture f;
-    const int paints = f.view->paintCount();
+    const Counts before = Counts::of(f);
     for (auto _ : state) {
         state.PauseTiming();
         f.view->setZoom(2.44f);
@@ -254,7 +300,7 @@ void BM_ZoomInToFirstPaint(benchmark::State& state)
         f.view->zoomIn();
         QCoreApplication::processEvents();
     }
-    report(state, f, paints);
+    report(state, f, before);
 }
 BENCHMARK(BM_ZoomInToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(10);
 

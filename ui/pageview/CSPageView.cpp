@@ -503,8 +503,11 @@ void CSPageView::paintEvent(QPaintEvent* event)
                            int(std::ceil(view.width() * ratio)), int(std::ceil(view.height() * ratio)));
         const QRect source = device.intersected(QRect(QPoint(0, 0), m_contextSize));
         painter.drawImage(QPointF(source.x() / ratio, source.y() / ratio), surface, source);
+        m_paintedPixels += (long long)source.width() * source.height();
     }
 }
+
+long long CSPageView::coverageReplays() const { return m_context ? m_context->coverageCache().hits() : 0; }
 
 void CSPageView::paintArea(const QRect& viewRect, qreal ratio)
 {

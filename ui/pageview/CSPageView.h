@@ -81,6 +81,10 @@ public:
     const std::vector<HoverRecord>& hoverRecords() const;
     // How many paints ran; for the tests and the benchmark.
     int paintCount() const { return m_paintCount; }
+    // Device pixels copied to the screen by all paints, and coverage the
+    // current drawing context replayed instead of rasterising again.
+    long long paintedPixels() const { return m_paintedPixels; }
+    long long coverageReplays() const;
 
     // The text editor the view puts on a bubble or caption: the in-place
     // text editor, or a stand-in a test installs; an empty one puts the
@@ -231,6 +235,7 @@ private:
     qreal m_contextRatio = 0;
     QSize m_contextSize;
     int m_paintCount = 0;
+    long long m_paintedPixels = 0;
     // Where each element (a balloon with its parts, a panel with its
     // content) was last shown, so that a change repaints the old place too.
     std::unordered_map<const CSElement*, Rect> m_shownAt;
