@@ -209,7 +209,7 @@ TEST_F(Creation, PictureOfTheCreatedElements)
     PageRenderer renderer(*s.comic);
     const RefPtr<PAImage> picture = renderer.renderPage(0, 72, false);
     ASSERT_TRUE(picture);
-    const QString folder = QDir::currentPath() + QStringLiteral("/screenshots/mainview");
+    const QString folder = QStringLiteral(PANELORA_SCREENSHOT_DIR);
     QDir().mkpath(folder);
     EXPECT_TRUE(PAImage::ok(picture->save(folder + QStringLiteral("/created-elements.png"))));
 }
