@@ -242,6 +242,16 @@ void CMainFrame::runCommand(int id)
     }
 }
 
+void CMainFrame::adoptComic(CSComic* comic)
+{
+    // The view lets go of the comic the document is about to destroy.
+    m_view->detach();
+    m_document->newComic(comic);
+    m_view->attach(m_document->package());
+    updateTitle();
+    updateCommandStates();
+}
+
 bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 {
     bool declined = false;

@@ -45,6 +45,9 @@ public:
     // the document stays as it was. False also when the user declined a
     // damaged file's contents (then nothing is reported).
     bool loadFile(const QString& path, bool* declinedDamaged = nullptr);
+    // Shows a comic made elsewhere (a quick comic) in place of this window's,
+    // as unsaved work; the window owns it from now on.
+    void adoptComic(CSComic* comic);
 
     // The commands of the same names; false when cancelled or failed (reported).
     bool save();

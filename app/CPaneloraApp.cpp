@@ -767,7 +767,7 @@ void CPaneloraApp::startQuickComic()
     // A new comic is unsaved work: the document is marked modified either way.
     CMainFrame* front = frontWindow();
     if (front && front->isUntouched())
-        front->document().newComic(comic.release());
+        front->adoptComic(comic.release());
     else
         newDocument(comic.release());
 }

@@ -10,6 +10,8 @@
 #include "Resources.h"
 #include "TestEnvironment.h"
 #include "dialogs/CQuickComicDialog.h"
+#include "mainview/CPaneloraView.h"
+#include "mainview/CommandSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -58,11 +60,17 @@ protected:
 
 TEST_F(QuickComicHandOff, AnUntouchedFrontWindowTakesTheComic)
 {
-    CMainFrame* untouched = m_app->adoptDocument(std::make_unique<CPaneloraDoc>());
+    // As a new window has it: an empty comic of the preferences, shown.
+    auto document = std::make_unique<CPaneloraDoc>();
+    document->newComic();
+    CMainFrame* untouched = m_app->adoptDocument(std::move(document));
     ASSERT_TRUE(untouched->isUntouched());
     runQuickComic(true);
     ASSERT_EQ(m_app->windows().size(), 1);
     ASSERT_NE(untouched->document().comic(), nullptr);
+    // The view shows the new comic, never the one it replaced.
+    EXPECT_EQ(untouched->view().comic(), untouched->document().comic());
+    untouched->view().commands().updateNow();
     // The album of the test's home is empty: the cover page alone.
     EXPECT_EQ(untouched->document().comic()->pages().size(), 1u);
     EXPECT_TRUE(untouched->document().isModified());
