@@ -81,6 +81,8 @@ start a A
 start b B
 wait_window '^A — Panelora$' || fail "A did not show"
 wait_window '^B — Panelora$' || fail "B did not show"
+# The splash windows ("Panelora") stay on top until each start has finished.
+until_true "! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1" || fail "a splash stayed up"
 a=$(window A); b=$(window B)
 test "$a" != "$b" || fail "both documents are in one window"
 

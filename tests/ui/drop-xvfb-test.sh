@@ -33,6 +33,8 @@ until_true() { timeout 60 sh -c "until $1; do sleep 0.1; done"; }
 program=$!
 window=$(timeout 60 xdotool search --sync --name '^doc — Panelora$' | head -n 1)
 test -n "$window" || fail "the document window did not show"
+# The splash ("Panelora") stays on top until the start has finished.
+until_true "! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1" || fail "the splash stayed up"
 # One drag from a fresh drag-source ARGS... to the point $tx $ty; the source
 # must be answered with Copy. It stays until the page changed, since the target
 # reads the data after the source's drag has ended.
