@@ -9,6 +9,7 @@
 #include "dialogs/CQuickComicDialog.h"
 #include "CMainFrame.h"
 #include "output/OutputCommands.h"
+#include "output/OutputHooks.h"
 #include "CPaneloraDoc.h"
 #include "mainview/CPaneloraView.h"
 #include "CSplashWindow.h"
@@ -25,6 +26,7 @@
 #include "SingleInstance.h"
 #include "StartupResources.h"
 #include "StringTable.h"
+#include "TarArchive.h"
 #include "TemporaryRoot.h"
 #include "UserPrompts.h"
 #include "WindowPlacement.h"
@@ -41,7 +43,9 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -92,6 +96,17 @@ QString nativePath(const QString& path)
 void printLine(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Nobody could see or answer a box on an invisible screen.
+bool hasVisibleScreen()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+bool isPrintRequest(const HandOffRequest& request)
+{
+    return request.command == HandOffCommand::Print || request.command == HandOffCommand::PrintTo;
 }
 
 // The resource check's message: the string table's when it has the key, else
@@ -264,8 +279,7 @@ int CPaneloraApp::run(int argc, char** argv)
     const QString failure = checkResources(fonts);
     if (!failure.isEmpty()) {
         printLine(failure);
-        // Nobody could see or answer a box on an invisible screen.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        if (hasVisibleScreen())
             QMessageBox::critical(nullptr, QGuiApplication::applicationDisplayName(), failure);
         return 1;
     }
@@ -295,7 +309,10 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     installSignalHandlers();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CPaneloraApp::commitData);
 
-    carryOutCommandLine(requests);
+    const bool printOnly = !requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest);
+    const bool printed = printOnly ? printCommandLine(requests) : true;
+    if (!printOnly)
+        carryOutCommandLine(requests);
     if (m_splash)
         m_splash->close();
 
@@ -306,17 +323,36 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
         QTimer::singleShot(0, this, [this, request] { carryOut(request); });
     });
     instance.startDelivering();
-    createAutosaveManager();
+    startAutosave();
 
     if (exitWhenShown)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    if (m_windows.isEmpty())
+    if (printOnly) {
+        // After the requests other starts handed over meanwhile, which were
+        // queued before this.
+        QTimer::singleShot(0, this, &CPaneloraApp::endIfNoWindowIsOpen);
+    } else if (m_windows.isEmpty()) {
         return 0;
+    }
     const int status = QApplication::exec();
-    // A clean exit leaves nothing to recover.
-    if (m_autosave)
+    eventLoopEnded();
+    return printOnly && !printed && status == 0 ? 1 : status;
+}
+
+void CPaneloraApp::eventLoopEnded()
+{
+    if (!m_autosave)
+        return;
+    if (m_windows.isEmpty())
         m_autosave->removeAllSets();
-    return status;
+    else
+        autosaveModifiedDocuments();
+}
+
+void CPaneloraApp::endIfNoWindowIsOpen()
+{
+    if (m_endWhenNoWindow && m_windows.isEmpty())
+        QCoreApplication::exit(0);
 }
 
 void CPaneloraApp::installSignalHandlers()
@@ -343,26 +379,38 @@ void CPaneloraApp::signalReceived()
 
 void CPaneloraApp::commitData(QSessionManager& manager)
 {
-    if (manager.allowsInteraction()) {
-        const bool closed = exitApplication();
+    const bool interactive = manager.allowsInteraction();
+    const bool goOn = commitSession(interactive);
+    if (interactive)
         manager.release();
-        if (!closed)
-            manager.cancel();
-        return;
-    }
-    autosaveModifiedDocuments();
+    if (!goOn)
+        manager.cancel();
+}
+
+bool CPaneloraApp::commitSession(bool interactionAllowed)
+{
+    if (interactionAllowed)
+        return exitApplication();
+    // The session may still be cancelled by another program: the windows
+    // stay open and the autosave keeps running. Should it end, the sets just
+    // written are what the next start offers.
+    if (m_autosave)
+        m_autosave->autosaveAll();
+    return true;
 }
 
 // --- The autosave's places ----------------------------------------------------
 
-void CPaneloraApp::createAutosaveManager()
+void CPaneloraApp::startAutosave()
 {
+    if (m_autosave)
+        return;
     m_autosave = AutosaveManager::forThisProcess();
     for (CMainFrame* frame : std::as_const(m_windows))
         addWindow(frame);
     m_autosave->start();
     // After the first window has painted; nobody could answer on an invisible screen.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+    if (hasVisibleScreen())
         QTimer::singleShot(0, this, &CPaneloraApp::offerRecovery);
 }
 
@@ -624,8 +672,12 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
         bringForward(frame);
         return frame;
     }
-    if (request.command != HandOffCommand::Open) {
+    if (isPrintRequest(request)) {
         printFile(request);
+        if (m_endWhenNoWindow && m_windows.isEmpty()) {
+            QTimer::singleShot(0, this, &CPaneloraApp::endIfNoWindowIsOpen);
+            return nullptr;
+        }
         return frontWindow();
     }
     CMainFrame* frame = openDocumentFile(request.path);
@@ -637,17 +689,18 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
 
 void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
 {
+    if (!requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest)) {
+        printCommandLine(requests);
+        return;
+    }
     // Every file that does not open is named once, in one message at the end.
     auto collector = std::make_unique<CollectedReports>(*m_prompts);
     CollectedReports& collected = *collector;
     std::unique_ptr<UserPrompts> prompts = std::exchange(m_prompts, std::move(collector));
     QStringList notOpened;
-    QList<HandOffRequest> prints;
     for (const HandOffRequest& request : requests) {
-        if (request.path.isEmpty())
+        if (request.path.isEmpty() || isPrintRequest(request))
             continue;
-        if (request.command != HandOffCommand::Open)
-            prints.append(request);
         const qsizetype reported = collected.reports.size();
         OpenOutcome outcome = OpenOutcome::Failed;
         openDocumentFile(request.path, &outcome);
@@ -663,23 +716,74 @@ void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
         printLine(line);
     if (m_windows.isEmpty())
         newDocument();
-    for (const HandOffRequest& request : std::as_const(prints))
-        printFile(request);
     if (!notOpened.isEmpty())
         m_prompts->reportError(messageParent(), localizedString(u"$FilesNotOpened"_key), notOpened.join(u'\n'));
+    for (const HandOffRequest& request : requests)
+        if (isPrintRequest(request))
+            printFile(request);
 }
 
-bool CPaneloraApp::printFile(const HandOffRequest& request)
+bool CPaneloraApp::printCommandLine(const QList<HandOffRequest>& requests)
 {
-    const bool wasOpen = windowForFile(request.path) != nullptr;
-    CMainFrame* frame = openDocumentFile(request.path);
-    if (!frame)
+    m_endWhenNoWindow = true;
+    QStringList failures;
+    for (const HandOffRequest& request : requests)
+        printFile(request, &failures);
+    for (const QString& line : std::as_const(failures))
+        printLine(line);
+    if (!failures.isEmpty() && hasVisibleScreen())
+        m_prompts->reportError(messageParent(), localizedString(u"$FilesNotPrinted"_key), failures.join(u'\n'));
+    return failures.isEmpty();
+}
+
+bool CPaneloraApp::printFile(const HandOffRequest& request, QStringList* failures)
+{
+    const QString shownPath = nativePath(request.path);
+    auto fail = [&](const QString& reason) {
+        const QString message = localizedFormat(u"$DocumentNotPrinted"_key, shownPath, reason);
+        if (failures)
+            failures->append(message);
+        else
+            m_prompts->reportError(messageParent(), message, QString());
         return false;
+    };
+
+    // Resolved as openDocumentFile resolves it.
+    const QFileInfo given(QDir::current().absoluteFilePath(request.path));
+    const QString file = given.isSymLink() ? given.canonicalFilePath() : given.absoluteFilePath();
+    if (!DocumentPackage::isDocumentPath(given.absoluteFilePath()))
+        return fail(localizedFormat(u"$NotAComic"_key, shownPath));
+    if (file.isEmpty() || !file.endsWith(QLatin1String(DocumentPackage::kExtension), Qt::CaseInsensitive))
+        return fail(localizedFormat(u"$DocumentOpenFailed"_key, shownPath));
+
     const QString printer = request.command == HandOffCommand::PrintTo ? request.printer : QString();
-    const bool printed = OutputCommands::printDocument(frame->document().package(), printer, frame);
-    if (!wasOpen && m_windows.size() > 1)
-        frame->close();
-    return printed;
+    // The printer's complaints belong to the failure's report.
+    QStringList warnings;
+    std::optional<OutputHooks::ScopedWarningShower> collecting;
+    if (failures)
+        collecting.emplace([&warnings](QWidget*, const QString& text) { warnings.append(text); });
+    auto print = [&](DocumentPackage& document, QWidget* parent) {
+        const bool printed = m_printer ? m_printer(document, printer, parent)
+                                       : OutputCommands::printDocument(document, printer, parent);
+        // Unattended, the complaints are collected; otherwise the printer told the user already.
+        return printed || (failures && fail(warnings.join(u' ')));
+    };
+
+    // What the user sees in an open window is what prints; it stays open.
+    if (CMainFrame* open = windowForFile(file))
+        return print(open->document().package(), open);
+
+    CPaneloraDoc document;
+    bool declined = false;
+    const bool opened = document.open(file, [this, &declined] {
+        const bool take = m_prompts->askOpenDamaged(messageParent());
+        declined = !take;
+        return take;
+    });
+    if (!opened)
+        return declined ? fail(TarArchive::damagedArchiveMessage())
+                        : fail(localizedFormat(u"$DocumentOpenFailed"_key, shownPath) + u' ' + document.lastError());
+    return print(document.package(), messageParent());
 }
 
 // --- Recent documents ------------------------------------------------------------

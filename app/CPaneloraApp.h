@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "CPaneloraDoc.h"
@@ -80,15 +81,44 @@ public:
     // in any prompt stops the exit and keeps the windows not yet asked.
     bool exitApplication();
 
-    // Carries out a request of the command line or another instance.
+    // Carries out a request of the command line or another instance. In a
+    // process started only to print, the process ends once the request is
+    // carried out and no window is open.
     CMainFrame* carryOut(const HandOffRequest& request);
     // The command line at start-up: every file in turn; when none opened,
     // what was not opened is reported and a new comic opens.
     void carryOutCommandLine(const QList<HandOffRequest>& requests);
-    // A print or print-to request: the document printed without a dialog; a
-    // document opened only for it is closed again when other windows remain.
-    // Whether it printed.
-    bool printFile(const HandOffRequest& request);
+    // A print or print-to request: the document printed without a dialog,
+    // from its window when it is open, else read unshown for the print and
+    // let go again; no window opens or closes. Whether it printed; what did
+    // not print is reported (through the prompts, or `failures` when given).
+    bool printFile(const HandOffRequest& request, QStringList* failures = nullptr);
+    // A command line of print requests only: every file printed, what did
+    // not print named on stderr and in one message. From then on the process
+    // ends whenever no window is open. Whether everything printed.
+    bool printCommandLine(const QList<HandOffRequest>& requests);
+    bool endsWhenNoWindowIsOpen() const { return m_endWhenNoWindow; }
+
+    // How a document is printed: every page to the named printer (empty: the
+    // default) without a dialog. Tests print to files instead; an empty
+    // function puts back the real printing.
+    using DocumentPrinter = std::function<bool(DocumentPackage& document, const QString& printer, QWidget* parent)>;
+    void setDocumentPrinter(DocumentPrinter printer) { m_printer = std::move(printer); }
+
+    // The session manager wants the work kept (logout, shutdown). With
+    // interaction allowed, Exit's closing runs with its questions; false when
+    // the user cancelled (the session should not end). Without interaction
+    // nothing is asked: every modified document is autosaved, the windows
+    // stay and the autosave goes on.
+    bool commitSession(bool interactionAllowed);
+    // The event loop has ended: windows still open were not closed by the
+    // user (the session ended, the program was told to quit), so their
+    // unsaved work stays for the next start; otherwise every set goes.
+    void eventLoopEnded();
+
+    // The autosave of the open documents, once the first window shows.
+    void startAutosave();
+    AutosaveManager* autosave() const { return m_autosave.get(); }
 
     // Shows a window, the first of the process at the stored placement.
     void showWindow(CMainFrame* frame);
@@ -127,11 +157,10 @@ private:
     void installSignalHandlers();
     void signalReceived();
     void commitData(class QSessionManager& manager);
+    void endIfNoWindowIsOpen();
 
-
-    // Autosave: where the autosave manager is made once the first window
-    // shows, and where every modified document is written at SIGTERM/SIGHUP.
-    void createAutosaveManager();
+    // Every modified document written for the next start, whatever closes
+    // afterwards (SIGTERM/SIGHUP, the loop ended with windows open).
     void autosaveModifiedDocuments();
 
     void offerRecovery();
@@ -145,4 +174,6 @@ private:
     QSocketNotifier* m_signalNotifier = nullptr;
     bool m_placementRestored = false;
     bool m_exiting = false;
+    bool m_endWhenNoWindow = false;
+    DocumentPrinter m_printer;
 };

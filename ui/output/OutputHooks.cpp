@@ -6,6 +6,8 @@
 #include <QDesktopServices>
 #include <QMessageBox>
 
+#include <utility>
+
 namespace OutputHooks {
 namespace {
 
@@ -57,5 +59,15 @@ bool ask(QWidget* parent, const QString& question)
 void setWarningShower(WarningShower shower) { warningShower() = std::move(shower); }
 void setUrlOpener(UrlOpener opener) { urlOpener() = std::move(opener); }
 void setAsker(Asker theAsker) { asker() = std::move(theAsker); }
+
+ScopedWarningShower::ScopedWarningShower(WarningShower shower)
+    : m_previous(std::exchange(warningShower(), std::move(shower)))
+{
+}
+
+ScopedWarningShower::~ScopedWarningShower()
+{
+    warningShower() = std::move(m_previous);
+}
 
 } // namespace OutputHooks

@@ -27,4 +27,18 @@ void setWarningShower(WarningShower shower);
 void setUrlOpener(UrlOpener opener);
 void setAsker(Asker asker);
 
+// While it lives, warnings go to `shower` (a process printing unattended
+// collects them); the shower before comes back afterwards.
+class ScopedWarningShower
+{
+public:
+    explicit ScopedWarningShower(WarningShower shower);
+    ~ScopedWarningShower();
+    ScopedWarningShower(const ScopedWarningShower&) = delete;
+    ScopedWarningShower& operator=(const ScopedWarningShower&) = delete;
+
+private:
+    WarningShower m_previous;
+};
+
 } // namespace OutputHooks
