@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <filesystem>
 
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,4 +162,67 @@ TEST(Startup, StartingRemovesOnlyTheWorkingFoldersOfProcessesThatAreGone)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_TRUE(QFileInfo::exists(work)) << "a running process's work survives another start";
     EXPECT_FALSE(QFileInfo::exists(gone));
+}
+
+namespace {
+
+// Runs until the process ends or `milliseconds` pass; whether it ended.
+bool endsWithin(QProcess& process, int milliseconds)
+{
+    return process.state() == QProcess::NotRunning || process.waitForFinished(milliseconds);
+}
+
+bool endedWithZero(const QProcess& process)
+{
+    return process.state() == QProcess::NotRunning && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+}
+
+} // namespace
+
+TEST(Startup, StartsAtTheSameMomentLeaveOneProcessAndAKilledFirstIsTakenOver)
+{
+    const CopiedProgram program;
+    const QString runtime = TestEnvironment::makeTempFolder(QStringLiteral("runtime"));
+    const QString lock = runtime + u'/' + QStringLiteral("Panelora-915BAACE-99BE-428e-B2F0-122F068DC1B0")
+        + QString::number(::getuid()) + QStringLiteral(".lock");
+    const QString executable = program.file(QStringLiteral("panelora"));
+
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) {
+            ASSERT_TRUE(QFileInfo::exists(lock)) << "the killed first left its lock behind";
+        }
+
+        QProcess one, two;
+        for (QProcess* process : {&one, &two})
+            process->setProcessEnvironment(program.environment(runtime));
+        one.start(executable, {});
+        two.start(executable, {});
+        ASSERT_TRUE(one.waitForStarted(60000));
+        ASSERT_TRUE(two.waitForStarted(60000));
+
+        // The one that is not first hands over and ends with status 0.
+        const QDeadlineTimer deadline(60000);
+        while (one.state() == QProcess::Running && two.state() == QProcess::Running && !deadline.hasExpired())
+            endsWithin(one, 50) || endsWithin(two, 50);
+        QProcess& second = one.state() == QProcess::NotRunning ? one : two;
+        QProcess& first = &second == &one ? two : one;
+        ASSERT_EQ(second.state(), QProcess::NotRunning) << "neither start handed over";
+        EXPECT_TRUE(endedWithZero(second)) << second.readAllStandardError().toStdString();
+        ASSERT_EQ(first.state(), QProcess::Running) << "both ended: " << first.readAllStandardError().toStdString();
+
+        // Still the only one: a later start hands over to it as well.
+        QProcess third;
+        third.setProcessEnvironment(program.environment(runtime));
+        third.start(executable, {});
+        EXPECT_TRUE(endsWithin(third, 60000));
+        EXPECT_TRUE(endedWithZero(third)) << third.readAllStandardError().toStdString();
+        EXPECT_FALSE(first.waitForFinished(0)) << "the first is still running";
+
+        // Killed without a chance to clean up: the next round starts over it.
+        first.kill();
+        ASSERT_TRUE(first.waitForFinished(60000));
+        EXPECT_EQ(first.exitStatus(), QProcess::CrashExit);
+    }
 }
