@@ -306,7 +306,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
 
     // Only folders whose process is gone: a running instance keeps its own.
     TemporaryRoot::instance().removeStaleFolders();
-    installSignalHandlers();
+    handleTerminationSignals();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CPaneloraApp::commitData);
 
     const bool printOnly = !requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest);
@@ -355,9 +355,10 @@ void CPaneloraApp::endIfNoWindowIsOpen()
         QCoreApplication::exit(0);
 }
 
-void CPaneloraApp::installSignalHandlers()
+void CPaneloraApp::handleTerminationSignals()
 {
-    if (g_signalPipe[0] < 0)
+    installSignalPipe();
+    if (g_signalPipe[0] < 0 || m_signalNotifier)
         return;
     m_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_signalNotifier, &QSocketNotifier::activated, this, &CPaneloraApp::signalReceived);
@@ -416,6 +417,8 @@ void CPaneloraApp::startAutosave()
 
 void CPaneloraApp::offerRecovery()
 {
+    if (!m_autosave)
+        return;
     const QList<RecoverySet> sets = RecoverySets::findLeftBehind(m_autosave->folder());
     CRecoveryDialog::offer(sets, messageParent(),
                            [this](const RecoverySet& set) -> AutosaveDocument* {

@@ -116,8 +116,14 @@ public:
     // unsaved work stays for the next start; otherwise every set goes.
     void eventLoopEnded();
 
+    // SIGTERM and SIGHUP from now on write a fresh autosave of every
+    // modified document and end the program without questions.
+    void handleTerminationSignals();
     // The autosave of the open documents, once the first window shows.
     void startAutosave();
+    // The sets of processes that are gone, offered in one dialog; the
+    // recovered documents open in windows of their own.
+    void offerRecovery();
     AutosaveManager* autosave() const { return m_autosave.get(); }
 
     // Shows a window, the first of the process at the stored placement.
@@ -154,7 +160,6 @@ private slots:
 private:
     // Start-up after the QApplication and the single-instance check.
     int start(SingleInstance& instance, const QList<HandOffRequest>& requests, bool exitWhenShown);
-    void installSignalHandlers();
     void signalReceived();
     void commitData(class QSessionManager& manager);
     void endIfNoWindowIsOpen();
@@ -162,8 +167,6 @@ private:
     // Every modified document written for the next start, whatever closes
     // afterwards (SIGTERM/SIGHUP, the loop ended with windows open).
     void autosaveModifiedDocuments();
-
-    void offerRecovery();
 
     std::unique_ptr<UserPrompts> m_prompts;
     std::unique_ptr<AutosaveManager> m_autosave;
