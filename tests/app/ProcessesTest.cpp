@@ -1,6 +1,7 @@
-// Autosave and recovery across real processes: a program killed without a
-// chance to clean up leaves its last autosave, which nothing but the
-// recovery touches, and the next start gives back exactly what it had.
+// The program as real processes: a program killed without a chance to clean
+// up leaves its last autosave, which nothing but the recovery touches, and
+// the next start gives back exactly what it had; a start only to print ends
+// by itself.
 
 #include "CPaneloraDoc.h"
 #include "CSComic.h"
@@ -42,7 +43,7 @@ QStringList namesOf(const QMap<QString, QByteArray>& files)
     return files.keys();
 }
 
-class RecoveryProcesses : public ::testing::Test
+class RealProcesses : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -126,7 +127,7 @@ protected:
     QProcessEnvironment m_environment = QProcessEnvironment::systemEnvironment();
 };
 
-TEST_F(RecoveryProcesses, AKilledProgramsAutosaveSurvivesOtherRunsAndComesBackByteForByte)
+TEST_F(RealProcesses, AKilledProgramsAutosaveSurvivesOtherRunsAndComesBackByteForByte)
 {
     const QString side = m_root + QStringLiteral("/side");
     QProcess helper;
@@ -167,7 +168,7 @@ TEST_F(RecoveryProcesses, AKilledProgramsAutosaveSurvivesOtherRunsAndComesBackBy
     EXPECT_TRUE(sets().isEmpty());
 }
 
-TEST_F(RecoveryProcesses, SigtermWritesASetWhileASaveOrACleanExitLeavesNone)
+TEST_F(RealProcesses, SigtermWritesASetWhileASaveOrACleanExitLeavesNone)
 {
     struct Case
     {
@@ -206,6 +207,36 @@ TEST_F(RecoveryProcesses, SigtermWritesASetWhileASaveOrACleanExitLeavesNone)
             QDir(QFileInfo(found.constFirst()).path()).removeRecursively();
         }
     }
+}
+
+TEST_F(RealProcesses, AStartOnlyToPrintEndsByItselfAndSaysWhatDidNotPrint)
+{
+    const QString notes = m_root + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(writeFile(notes, "not a comic"));
+    struct Case
+    {
+        const char* name;
+        QStringList arguments;
+        QStringList named;  // in the report on stderr
+    };
+    const Case cases[] = {
+        {"a printer that is not there", {QStringLiteral("--print-to"), QStringLiteral("No Such Printer"), m_document},
+         {QStringLiteral("Trip.comicdoc")}},
+        {"no default printer, and a file that is no comic", {QStringLiteral("--print"), notes, m_document},
+         {QStringLiteral("notes.txt"), QStringLiteral("Trip.comicdoc")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        start(process, QStringLiteral(PANELORA_PROGRAM), c.arguments);
+        ASSERT_TRUE(process.waitForFinished(120000)) << "it kept running after printing";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << "the status tells that not everything printed";
+        const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
+        for (const QString& name : c.named)
+            EXPECT_TRUE(errors.contains(name)) << errors.toStdString();
+    }
+    EXPECT_TRUE(sets().isEmpty());
 }
 
 } // namespace
