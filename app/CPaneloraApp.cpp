@@ -45,8 +45,9 @@
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <cstdio>
+#include <optional>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -107,6 +108,11 @@ bool hasVisibleScreen()
 bool isPrintRequest(const HandOffRequest& request)
 {
     return request.command == HandOffCommand::Print || request.command == HandOffCommand::PrintTo;
+}
+
+bool printsOnly(const QList<HandOffRequest>& requests)
+{
+    return !requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest);
 }
 
 // The resource check's message: the string table's when it has the key, else
@@ -309,7 +315,8 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     handleTerminationSignals();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CPaneloraApp::commitData);
 
-    const bool printOnly = !requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest);
+    // A start only to print shows no document.
+    const bool printOnly = printsOnly(requests);
     const bool printed = printOnly ? printCommandLine(requests) : true;
     if (!printOnly)
         carryOutCommandLine(requests);
@@ -692,10 +699,6 @@ CMainFrame* CPaneloraApp::carryOut(const HandOffRequest& request)
 
 void CPaneloraApp::carryOutCommandLine(const QList<HandOffRequest>& requests)
 {
-    if (!requests.isEmpty() && std::all_of(requests.begin(), requests.end(), isPrintRequest)) {
-        printCommandLine(requests);
-        return;
-    }
     // Every file that does not open is named once, in one message at the end.
     auto collector = std::make_unique<CollectedReports>(*m_prompts);
     CollectedReports& collected = *collector;

@@ -86,7 +86,8 @@ public:
     // carried out and no window is open.
     CMainFrame* carryOut(const HandOffRequest& request);
     // The command line at start-up: every file in turn; when none opened,
-    // what was not opened is reported and a new comic opens.
+    // what was not opened is reported and a new comic opens; then its
+    // prints, if any (a line of prints only goes to printCommandLine).
     void carryOutCommandLine(const QList<HandOffRequest>& requests);
     // A print or print-to request: the document printed without a dialog,
     // from its window when it is open, else read unshown for the print and
