@@ -315,13 +315,13 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     handleTerminationSignals();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &CPaneloraApp::commitData);
 
-    // A start only to print shows no document.
+    // A start only to print shows no document, and its report no splash.
     const bool printOnly = printsOnly(requests);
-    const bool printed = printOnly ? printCommandLine(requests) : true;
     if (!printOnly)
         carryOutCommandLine(requests);
     if (m_splash)
         m_splash->close();
+    const bool printed = printOnly ? printCommandLine(requests) : true;
 
     // Requests of other instances waited for the first window.
     // Carried out after the answer went back: a question or a report shown
