@@ -335,6 +335,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     if (exitWhenShown)
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     if (printOnly) {
+        connect(this, &CPaneloraApp::nothingLeftOpen, qApp, [] { QCoreApplication::exit(0); });
         // After the requests other starts handed over meanwhile, which were
         // queued before this.
         QTimer::singleShot(0, this, &CPaneloraApp::endIfNoWindowIsOpen);
@@ -359,7 +360,7 @@ void CPaneloraApp::eventLoopEnded()
 void CPaneloraApp::endIfNoWindowIsOpen()
 {
     if (m_endWhenNoWindow && m_windows.isEmpty())
-        QCoreApplication::exit(0);
+        emit nothingLeftOpen();
 }
 
 void CPaneloraApp::handleTerminationSignals()

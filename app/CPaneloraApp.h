@@ -152,6 +152,11 @@ public:
     void noteRecentDocument(const QString& path);
     void forgetRecentDocument(const QString& path);
 
+signals:
+    // A start only to print has carried out every request it had and no
+    // window is open: the program ends.
+    void nothingLeftOpen();
+
 private slots:
     // Application commands another part of the program fills in.
     void showPreferences();

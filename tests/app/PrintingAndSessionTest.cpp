@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 
@@ -135,6 +136,37 @@ TEST_F(Printing, APrintOnlyCommandLinePrintsEveryFileWithoutOpeningAWindowAndNam
     EXPECT_FALSE(errors.contains(QStringLiteral("two.comicdoc"))) << errors.toStdString();
     // Offscreen nobody could answer a box: stderr only.
     EXPECT_TRUE(m_prompts->errors.isEmpty()) << m_prompts->errors.join(u'\n').toStdString();
+}
+
+// How often the application said it has nothing left open, once the work
+// queued so far is done.
+int endsAfterQueuedWork(CPaneloraApp& app)
+{
+    int ends = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(&app, &CPaneloraApp::nothingLeftOpen, [&ends] { ++ends; });
+    QCoreApplication::sendPostedEvents();
+    QObject::disconnect(counting);
+    return ends;
+}
+
+TEST_F(Printing, AStartOnlyToPrintEndsOnceNoWindowIsOpenUnlessAnotherStartOpenedOne)
+{
+    const QString file = makeDocument(QStringLiteral("one.comicdoc"), 1);
+    const QString other = makeDocument(QStringLiteral("other.comicdoc"), 1);
+    EXPECT_TRUE(m_app->printCommandLine({{HandOffCommand::Print, file, {}}}));
+
+    // Another start's print while nothing is open: printed, then the end.
+    m_app->carryOut({HandOffCommand::Print, other, {}});
+    EXPECT_EQ(endsAfterQueuedWork(*m_app), 1);
+    EXPECT_EQ(jobs.size(), 2);
+
+    // Another start opened a document: the user works in it, the process stays.
+    ASSERT_NE(m_app->carryOut({HandOffCommand::Open, other, {}}), nullptr);
+    m_app->carryOut({HandOffCommand::Print, file, {}});
+    EXPECT_EQ(endsAfterQueuedWork(*m_app), 0) << "a window is open";
+    EXPECT_EQ(jobs.size(), 3);
+    EXPECT_EQ(m_app->windows().size(), 1);
 }
 
 TEST_F(Printing, APrinterThatFailsIsReportedWithItsOwnWordsAndTheStatusSaysSo)
