@@ -4,6 +4,7 @@
 #include "CPaneloraDoc.h"
 #include "CSComic.h"
 #include "CSPage.h"
+#include "DocumentWindowsFixture.h"
 #include "CUndoManager.h"
 #include "Preferences.h"
 #include "RecentDocuments.h"
@@ -36,51 +37,6 @@ QString titleOf(const CMainFrame* frame)
 {
     return frame->windowTitle();
 }
-
-class DocumentWindows : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        initializeResources();
-        removePref(QStringLiteral("WindowState"));
-        for (const QString& path : RecentDocuments::load())
-            RecentDocuments::remove(path);
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_app = std::make_unique<CPaneloraApp>(std::move(prompts));
-        m_folder = TestEnvironment::makeTempFolder(QStringLiteral("windows"));
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
-
-    // A saved document: a comic of the preferences with `pages` empty pages.
-    QString makeDocument(const QString& name, int pages = 1)
-    {
-        CPaneloraDoc document;
-        document.newComic();
-        for (int i = 0; i < pages; ++i)
-            document.comic()->addPage(new CSPage);
-        EXPECT_TRUE(document.save(path(name))) << document.lastError().toStdString();
-        return path(name);
-    }
-
-    // A window whose document holds no comic yet: untouched, whatever the view counts as used.
-    CMainFrame* untouchedWindow()
-    {
-        return m_app->adoptDocument(std::make_unique<CPaneloraDoc>());
-    }
-
-    ScriptedPrompts* m_prompts = nullptr;
-    std::unique_ptr<CPaneloraApp> m_app;
-    QString m_folder;
-};
 
 } // namespace
 

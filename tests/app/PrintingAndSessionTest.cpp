@@ -7,6 +7,7 @@
 #include "CPaneloraDoc.h"
 #include "CSComic.h"
 #include "CSPage.h"
+#include "DocumentWindowsFixture.h"
 #include "Resources.h"
 #include "ScriptedPrompts.h"
 #include "TestEnvironment.h"
@@ -24,41 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-class AppFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        initializeResources();
-        auto prompts = std::make_unique<ScriptedPrompts>();
-        m_prompts = prompts.get();
-        m_app = std::make_unique<CPaneloraApp>(std::move(prompts));
-        m_folder = TestEnvironment::makeTempFolder(QStringLiteral("printing"));
-    }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    QString path(const QString& name) const { return QDir(m_folder).filePath(name); }
-
-    QString makeDocument(const QString& name, int pages)
-    {
-        CPaneloraDoc document;
-        document.newComic();
-        for (int i = 0; i < pages; ++i)
-            document.comic()->addPage(new CSPage);
-        EXPECT_TRUE(document.save(path(name))) << document.lastError().toStdString();
-        return path(name);
-    }
-
-    ScriptedPrompts* m_prompts = nullptr;
-    std::unique_ptr<CPaneloraApp> m_app;
-    QString m_folder;
-};
 
 // --- Printing ------------------------------------------------------------------
 
@@ -79,12 +45,12 @@ int pdfPages(const QString& file)
     return int(QString::fromLatin1(in.readAll()).count(page));
 }
 
-class Printing : public AppFixture
+class Printing : public DocumentWindows
 {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        DocumentWindows::SetUp();
         // Every job goes to a PDF of its own: this machine has no printer.
         m_app->setDocumentPrinter([this](DocumentPackage& document, const QString& printer, QWidget*) {
             if (refuse)
@@ -218,12 +184,12 @@ TEST_F(Printing, AHandedOverPrintLeavesTheRunningWindowsAsTheyAre)
 
 // --- The session ends ----------------------------------------------------------
 
-class SessionEnd : public AppFixture
+class SessionEnd : public DocumentWindows
 {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        DocumentWindows::SetUp();
         m_app->startAutosave();
         ASSERT_NE(m_app->autosave(), nullptr);
     }
