@@ -808,7 +808,7 @@ void CSImageElement::writeToArchive(ArchiveWriter& archive) const
 {
     CSElement::writeToArchive(archive);
     archive.writeString(m_imageName);
-    archive.writeString(stringFromRect(m_pictureRect));
+    archive.writeString(exactStringFromRect(m_pictureRect));
     archive.writeInt32(m_maintainAspectRatio ? 1 : 0);
     archive.writeFloat(m_aspectRatio);
     archive.writeInt32(m_flipVertical ? 1 : 0);
