@@ -159,6 +159,10 @@ public:
     // "%s: %s" of the localised "BuiltIn" and the name: how the preferences
     // list a built-in stylesheet.
     static QString builtInDisplayName(const QString& name);
+    // "BuiltIn: NAME": how "StylesheetPreference" names a built-in stylesheet,
+    // in every interface language. Values written by older versions carry
+    // the localised label instead; any label before ": " is read.
+    static QString builtInPreference(const QString& name);
     // The names (file names without ".comicstl") of a folder's stylesheets, sorted.
     static QStringList stylesheetNames(const QString& folder);
     // The file a "StylesheetPreference" value names; empty when it names none.
