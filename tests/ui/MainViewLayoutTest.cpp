@@ -116,22 +116,20 @@ TEST(ElementWellLayout, TheHintFitsBesideOrAboveTheButtonsAtEveryWidth)
         ElementWellLayout::Hint hint;
         QRect picture;
         QRect text;
-        bool wraps;
     };
     const Case cases[] = {
-        {758, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}, true},
-        {2000, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}, true},
-        {700, ElementWellLayout::Hint::Beside, {}, {590, 16, 102, 96}, true},
-        {670, ElementWellLayout::Hint::Beside, {}, {590, 16, 72, 96}, true},
-        {669, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner, false},
-        {608, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner, false},
+        {758, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}},
+        {2000, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}},
+        {700, ElementWellLayout::Hint::Beside, {}, {590, 16, 102, 96}},
+        {670, ElementWellLayout::Hint::Beside, {}, {590, 16, 72, 96}},
+        {669, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner},
+        {608, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner},
     };
     for (const Case& c : cases) {
         const ElementWellLayout l = ElementWellLayout::compute(c.wellWidth, picture);
         EXPECT_EQ(l.hint, c.hint) << c.wellWidth;
         EXPECT_EQ(l.picture, c.picture) << c.wellWidth;
         EXPECT_EQ(l.text, c.text) << c.wellWidth;
-        EXPECT_EQ(l.wraps, c.wraps) << c.wellWidth;
     }
 }
 

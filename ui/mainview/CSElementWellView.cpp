@@ -104,11 +104,12 @@ void CSElementWellView::paintEvent(QPaintEvent*)
     if (!hint.picture.isEmpty())
         painter.drawPixmap(hint.picture.topLeft(), ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, ratio));
     const QString words = localizedString(u"drag these to your comic"_key);
-    if (hint.wraps) {
-        painter.drawText(hint.text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, words);
+    const int wrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    if (painter.fontMetrics().boundingRect(hint.text, wrapped, words).height() <= hint.text.height()) {
+        painter.drawText(hint.text, wrapped, words);
     } else {
         const QString line = painter.fontMetrics().elidedText(words, Qt::ElideRight, hint.text.width());
-        painter.drawText(hint.text, Qt::AlignLeft | Qt::AlignVCenter, line);
+        painter.drawText(hint.text, Qt::AlignHCenter | Qt::AlignTop, line);
     }
 }
 

@@ -21,6 +21,5 @@ ElementWellLayout ElementWellLayout::compute(int wellWidth, QSize pictureSize)
     }
     l.hint = Hint::Corner;
     l.text = kCorner;
-    l.wraps = false;
     return l;
 }

@@ -10,8 +10,9 @@
 //   when the well has its preferred width;
 // - Beside: without room for the picture, the words alone wrapped in the
 //   narrower column right of the buttons;
-// - Corner: with no column worth the name (a window at its smallest), one
-//   line of words, elided, in the free corner above the caption button.
+// - Corner: with no column worth the name (a window at its smallest), the
+//   words in the free corner above the caption button.
+// Words that do not fit their rectangle wrapped are drawn as one elided line.
 struct ElementWellLayout
 {
     static constexpr int kPanelHeight = 120;
@@ -23,8 +24,8 @@ struct ElementWellLayout
     static constexpr int kPreferredWidth = kButtonsRight + kHintWidth + kMargin;
     // Narrower than this, a column of words would hold a word or two a line.
     static constexpr int kMinimumColumn = 72;
-    // Above the caption button and right of the lettering button's left edge.
-    static constexpr QRect kCorner{20, 6, 130, 20};
+    // Above the caption button, left of the first balloon: two short lines.
+    static constexpr QRect kCorner{10, 1, 146, 27};
 
     enum class Hint { Full, Beside, Corner };
 
@@ -32,8 +33,6 @@ struct ElementWellLayout
     // Empty unless the picture is shown.
     QRect picture;
     QRect text;
-    // Whether the words wrap within text (else one elided line).
-    bool wraps = true;
 
     // pictureSize is the hint picture's size in the well's coordinates.
     static ElementWellLayout compute(int wellWidth, QSize pictureSize);
