@@ -333,6 +333,17 @@ TEST(PreferencesStylesheet, AStoredLabelOfAnotherLanguageSelectsItsStylesheetByN
         EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, QString::fromUtf8(c.stored)), c.index);
     }
     EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor({}, QStringLiteral("Mine")), -1);
+
+    // What older versions stored in each of the six interface languages.
+    const QStringList builtInLabels = localizedStringInEveryLanguage(u"BuiltIn"_key);
+    const QStringList defaultLabels = localizedStringInEveryLanguage(u"Default"_key);
+    ASSERT_EQ(builtInLabels.size(), 6);
+    ASSERT_EQ(defaultLabels.size(), 6);
+    for (const QString& label : builtInLabels)
+        EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, label + QStringLiteral(": Plain")), 2)
+            << label.toStdString();
+    for (const QString& label : defaultLabels)
+        EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, label), 0) << label.toStdString();
 }
 
 // The same stylesheets as an English and a German interface list them; the

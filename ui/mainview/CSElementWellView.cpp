@@ -32,7 +32,6 @@ constexpr CSElementWellView::Button kButtons[] = {
 };
 static_assert(std::size(kButtons) == 15);
 
-
 } // namespace
 
 CSElementWellView::CSElementWellView(QWidget* parent)
