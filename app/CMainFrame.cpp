@@ -277,7 +277,7 @@ bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 
 bool CMainFrame::saveTo(const QString& path)
 {
-    m_view->finishEditing();
+    m_view->prepareToSave();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool saved = m_document->save(path);
     QApplication::restoreOverrideCursor();

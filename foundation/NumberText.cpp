@@ -62,6 +62,24 @@ std::string formatFAscii(double value)
     return formatWith(value, std::chars_format::fixed, 6);
 }
 
+std::string formatExactAscii(float value)
+{
+    if (std::isnan(value))
+        return "nan";
+    if (std::isinf(value))
+        return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (result.ec != std::errc())
+        return "0";
+    return std::string(buffer, result.ptr);
+}
+
+QString formatExact(float value)
+{
+    return QString::fromLatin1(formatExactAscii(value));
+}
+
 QString formatG(double value)
 {
     return QString::fromLatin1(formatGAscii(value));

@@ -21,6 +21,11 @@ QString formatInt(std::int64_t value);
 std::string formatGAscii(double value);
 std::string formatFAscii(double value);
 
+// The shortest decimal text that reads back as exactly this float ("180.8125",
+// "0.1", "1e+20"); for forms that must carry a value unchanged.
+QString formatExact(float value);
+std::string formatExactAscii(float value);
+
 // The leading decimal integer of the text after blanks, as strtol reads it
 // ("007" is 7, "12 pt" is 12, "x" is 0); saturates at the int32 range.
 std::int32_t leadingInt(QStringView text, bool* found = nullptr);

@@ -54,8 +54,9 @@ void applyFirstRunDefaults(int paperCode)
         PropertyList::propertyListFromFile(localizedResourcePath(u"PageTypes.plist"_loc)));
     const QString pageFormat = pageFormatForPaper(LocalePaper::sizeForCode(paperCode), pageTypes.get());
 
-    setPrefString(QStringLiteral("StylesheetPreference"),
-                  QStringLiteral("%1: %2").arg(localizedString(u"BuiltIn"_key), QStringLiteral("Oxlen-intl")));
+    // The same value in every interface language (the stylesheet files read
+    // any label before ": ", so older versions understand it too).
+    setPrefString(QStringLiteral("StylesheetPreference"), QStringLiteral("BuiltIn: Oxlen-intl"));
     setPrefString(QStringLiteral("PageFormatPreference"), pageFormat);
     setPrefBool(QStringLiteral("PageFormatCustomPreference"), false);
     setPrefString(QStringLiteral("PageFormatSizePreference"), stringFromSize(Size{600, 400}));

@@ -209,6 +209,18 @@ QString stringFromRect(const Rect& r)
         + NumberText::formatG(r.size.width) + QStringLiteral(", ") + NumberText::formatG(r.size.height) + QStringLiteral("}}");
 }
 
+QString exactStringFromSize(Size s)
+{
+    return u'{' + NumberText::formatExact(s.width) + QStringLiteral(", ") + NumberText::formatExact(s.height) + u'}';
+}
+
+QString exactStringFromRect(const Rect& r)
+{
+    return QStringLiteral("{{") + NumberText::formatExact(r.origin.x) + QStringLiteral(", ")
+        + NumberText::formatExact(r.origin.y) + QStringLiteral("}, {") + NumberText::formatExact(r.size.width)
+        + QStringLiteral(", ") + NumberText::formatExact(r.size.height) + QStringLiteral("}}");
+}
+
 PackedColor colorFromString(QStringView text)
 {
     float components[4] = {0.0f, 0.0f, 0.0f, 1.0f};

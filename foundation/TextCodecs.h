@@ -34,6 +34,11 @@ Rect rectFromString(QStringView text);
 QString stringFromPoint(Point p);
 QString stringFromSize(Size s);
 QString stringFromRect(const Rect& r);
+// The same forms with each number written so that it reads back exactly
+// (shortest round-trip text, e.g. "180.8125" where "%g" gives "180.812"); the
+// readers above take both.
+QString exactStringFromSize(Size s);
+QString exactStringFromRect(const Rect& r);
 
 // "%f %f %f %f": red, green, blue, alpha as byte/255. Reading rounds to the
 // nearest byte; a missing colour component reads 0, a missing alpha opaque.

@@ -208,9 +208,10 @@ void CSElement::writeToArchive(ArchiveWriter& archive) const
     std::optional<CSArchiveScope> scope;
     if (!CSArchiveScope::isWriting())
         scope.emplace(std::vector<const CSElement*>{this});
-    archive.writeString(stringFromRect(m_frame));
+    // Exact numbers: a pasted copy lands where the original was, to the bit.
+    archive.writeString(exactStringFromRect(m_frame));
     archive.writeInt32(m_clipsToFrame ? 1 : 0);
-    archive.writeString(stringFromSize(m_margin));
+    archive.writeString(exactStringFromSize(m_margin));
     archive.writeInt32(childCount());
     for (const CSElement* child : m_children)
         archive.writeObject(child);

@@ -539,8 +539,8 @@ RefPtr<PAImage> CSImageElement::filteredPictureOf(const PAImage& picture, const 
 QSize CSImageElement::outputPictureSize(const CSStylesheet* stylesheet) const
 {
     // Without a resolution of its own the output is the screen's.
-    const std::int32_t stored = stylesheet ? stylesheet->outputDPI() : 0;
-    const std::int32_t dpi = stored > 0 ? std::min(stored, kMaxOutputDPI) : 72;
+    const std::int32_t dpi =
+        std::min(stylesheet ? stylesheet->effectiveOutputDPI() : CSStylesheet::kScreenDPI, kMaxOutputDPI);
     const Rect covered = integralRect(frame());
     const double scale = double(dpi) / 72.0;
     const QSize target = boundedPixelSize(covered.width() * scale, covered.height() * scale);
@@ -808,7 +808,7 @@ void CSImageElement::writeToArchive(ArchiveWriter& archive) const
 {
     CSElement::writeToArchive(archive);
     archive.writeString(m_imageName);
-    archive.writeString(stringFromRect(m_pictureRect));
+    archive.writeString(exactStringFromRect(m_pictureRect));
     archive.writeInt32(m_maintainAspectRatio ? 1 : 0);
     archive.writeFloat(m_aspectRatio);
     archive.writeInt32(m_flipVertical ? 1 : 0);

@@ -345,7 +345,7 @@ void CSPage::sendChildBackward(CSElement* element)
 void CSPage::drawPage(const CSComic& comic)
 {
     const CSStylesheet* stylesheet = comic.stylesheet();
-    const bool highResolution = stylesheet && stylesheet->outputDPI() != 72;
+    const bool highResolution = stylesheet && stylesheet->drawsAtHighResolution();
     fillRect(frame(), comic.backgroundColor());
     drawBackground(stylesheet);
     drawElements(stylesheet, highResolution);

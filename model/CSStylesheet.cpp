@@ -136,6 +136,12 @@ std::int32_t CSStylesheet::outputDPI() const
     return objectForKey(StyleKeys::outputDPIKey()).intValue();
 }
 
+std::int32_t CSStylesheet::effectiveOutputDPI() const
+{
+    const std::int32_t stored = outputDPI();
+    return stored > 0 ? stored : kScreenDPI;
+}
+
 void CSStylesheet::setOutputDPI(std::int32_t dpi)
 {
     if (dpi == 0)

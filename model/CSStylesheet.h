@@ -93,6 +93,13 @@ public:
     // written, copied or archived. 0 when unset.
     std::int32_t outputDPI() const;
     void setOutputDPI(std::int32_t dpi);
+    // What the output resolution means when drawing: unset (or nonsense, 0
+    // or less) is the screen's 72 dots per inch, as before any export.
+    static constexpr std::int32_t kScreenDPI = 72;
+    std::int32_t effectiveOutputDPI() const;
+    // Pages draw for output (pictures at the output's resolution) at any
+    // effective resolution other than the screen's.
+    bool drawsAtHighResolution() const { return effectiveOutputDPI() != kScreenDPI; }
 
     bool notificationsEnabled() const { return m_notificationsEnabled; }
     void setNotificationsEnabled(bool enabled) { m_notificationsEnabled = enabled; }
@@ -159,6 +166,10 @@ public:
     // "%s: %s" of the localised "BuiltIn" and the name: how the preferences
     // list a built-in stylesheet.
     static QString builtInDisplayName(const QString& name);
+    // "BuiltIn: NAME": how "StylesheetPreference" names a built-in stylesheet,
+    // in every interface language. Values written by older versions carry
+    // the localised label instead; any label before ": " is read.
+    static QString builtInPreference(const QString& name);
     // The names (file names without ".comicstl") of a folder's stylesheets, sorted.
     static QStringList stylesheetNames(const QString& folder);
     // The file a "StylesheetPreference" value names; empty when it names none.

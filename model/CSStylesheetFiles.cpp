@@ -203,6 +203,11 @@ QString CSStylesheet::builtInDisplayName(const QString& name)
     return QStringLiteral("%1: %2").arg(localizedString(u"BuiltIn"_key), name);
 }
 
+QString CSStylesheet::builtInPreference(const QString& name)
+{
+    return QStringLiteral("BuiltIn: ") + name;
+}
+
 QStringList CSStylesheet::stylesheetNames(const QString& folder)
 {
     QStringList names;

@@ -9,11 +9,18 @@ void addFolder(QList<StylesheetChoice>& choices, const QString& folder, bool bui
 {
     for (const QString& name : CSStylesheet::stylesheetNames(folder)) {
         const QString path = folder + name + u'.' + QLatin1String(CSStylesheet::kFileExtension);
-        choices.append({builtIn ? CSStylesheet::builtInDisplayName(name) : name, name, path});
+        choices.append({builtIn ? CSStylesheet::builtInDisplayName(name) : name, name, path, builtIn});
     }
 }
 
 } // namespace
+
+QString StylesheetChoice::preference() const
+{
+    if (path.isEmpty())
+        return QString();
+    return builtIn ? CSStylesheet::builtInPreference(name) : name;
+}
 
 QList<StylesheetChoice> StylesheetChoices::list()
 {

@@ -16,6 +16,13 @@ struct StylesheetChoice
     QString name;
     // The file; empty for the built-in default values.
     QString path;
+    // A file of the program's own "Stylesheets" folder.
+    bool builtIn = false;
+
+    // The "StylesheetPreference" value naming this choice, the same whatever
+    // the interface language: empty for the built-in default values,
+    // "BuiltIn: NAME" for a built-in file, NAME for the user's.
+    QString preference() const;
 };
 
 // The stylesheets offered for a new comic, in the quick-comic dialog's

@@ -6,6 +6,7 @@
 #include "CSPage.h"
 #include "DocumentWindowsFixture.h"
 #include "CUndoManager.h"
+#include "PAImage.h"
 #include "Preferences.h"
 #include "RecentDocuments.h"
 #include "ScriptedPrompts.h"
@@ -13,6 +14,12 @@
 #include "TestEnvironment.h"
 #include "UserPrompts.h"
 #include "WindowPlacement.h"
+#include "editors/CommandIds.h"
+#include "mainview/CPaneloraView.h"
+#include "mainview/CSPageIconView.h"
+#include "mainview/CommandSet.h"
+#include "pageview/CSPageView.h"
+#include "pageview/DragForms.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +251,43 @@ TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
         << m_prompts->errors.constFirst().toStdString();
     EXPECT_TRUE(other->document().filePath().isEmpty());
     EXPECT_TRUE(other->document().isModified());
+}
+
+// A panel dropped onto the page and saved at once: the pane shows the new
+// picture of the page straight away, and the file holds the same picture.
+TEST_F(DocumentWindows, SavingRightAfterADropStoresAndShowsTheNewThumbnail)
+{
+    CMainFrame* frame = m_app->newDocument();
+    CPaneloraView& view = frame->view();
+    ASSERT_TRUE(view.commands().run(ID_NEW_PAGE));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CSPage* page = frame->document().comic()->pageAt(0);
+    ASSERT_NE(page, nullptr);
+    view.thumbnails()->refreshStale();
+    const QImage before = view.thumbnails()->thumbnail(0);
+
+    QMimeData data;
+    data.setData(QString::fromLatin1(DragForms::kElementForm), DragForms::encodePaletteItem(0));
+    const Point at = view.pageView()->pageToView(Point{150, 150});
+    const QPoint point(int(at.x), int(at.y));
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.pageView()->viewport(), &enter);
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.pageView()->viewport(), &drop);
+    QTRY_COMPARE_WITH_TIMEOUT(page->children().size(), std::size_t(1), 5000);
+    ASSERT_TRUE(view.thumbnails()->isStale(0));
+
+    m_prompts->savePaths = {path(QStringLiteral("dropped.comicdoc"))};
+    ASSERT_TRUE(frame->saveAs());
+    EXPECT_FALSE(view.thumbnails()->isStale(0)) << "drawn before the save, not by the timer";
+    const QImage shown = view.thumbnails()->thumbnail(0).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_NE(shown, before.convertToFormat(QImage::Format_ARGB32));
+
+    CPaneloraDoc reopened;
+    ASSERT_TRUE(reopened.open(path(QStringLiteral("dropped.comicdoc"))));
+    const RefPtr<PAImage> stored = reopened.comic()->pageAt(0)->thumbnail();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->image().convertToFormat(QImage::Format_ARGB32), shown);
 }
 
 TEST_F(DocumentWindows, AFailedSaveIsReportedAndTheDocumentStaysModified)

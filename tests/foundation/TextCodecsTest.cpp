@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +41,25 @@ TEST(TextCodecs, RectanglesRoundTripEvenInExponentForm)
     EXPECT_EQ(stringFromRect(Rect(1, 2, 3, 4)), u"{{1, 2}, {3, 4}}");
     EXPECT_EQ(rectFromString(u"{{1, 2}, {3, 4}}"), Rect(1, 2, 3, 4));
     EXPECT_EQ(rectFromString(u"no braces"), Rect());
+}
+
+TEST(TextCodecs, ExactFormsReadBackEveryFloatUnchanged)
+{
+    EXPECT_EQ(exactStringFromRect(Rect(180.8125f, 2, 0.1f, -3.5f)), u"{{180.8125, 2}, {0.1, -3.5}}");
+    EXPECT_EQ(exactStringFromSize(Size{612, 792}), u"{612, 792}");
+    // A sweep over the bit patterns of every finite float, both signs.
+    std::uint32_t checked = 0;
+    for (std::uint64_t bits = 0; bits < 0x7F800000u; bits += 16411) {
+        float value;
+        const std::uint32_t word = std::uint32_t(bits);
+        std::memcpy(&value, &word, sizeof value);
+        const Rect r(value, -value, value * 0.5f, 1.0f);
+        const Rect back = rectFromString(exactStringFromRect(r));
+        ASSERT_EQ(back, r) << exactStringFromRect(r).toStdString();
+        ASSERT_EQ(sizeFromString(exactStringFromSize(r.size)), r.size);
+        ++checked;
+    }
+    EXPECT_GT(checked, 100000u);
 }
 
 TEST(TextCodecs, ColoursRoundTripEveryByteValue)

@@ -3,7 +3,9 @@
 // panel they sit in.
 
 #include "CAGGraphics.h"
+#include "CSComic.h"
 #include "CSImageElement.h"
+#include "CSPage.h"
 #include "CSStylesheet.h"
 #include "ElementTestKinds.h"
 #include "GraphicsTestSupport.h"
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -155,3 +158,45 @@ TEST(PictureDrawingPlaceholder, AMissingPictureShowsTheWarning)
 }
 
 } // namespace
+
+// A comic that was never exported has no output resolution: its pages draw
+// for the screen, so pictures come from their screen form and are not
+// filtered again for output.
+TEST(PageOutputResolution, UnsetMeansTheScreensResolution)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::int32_t> dpi;
+        bool forOutput;
+    };
+    const Case cases[] = {
+        {"never set", std::nullopt, false},
+        {"0", 0, false},
+        {"negative", -300, false},
+        {"screen", 72, false},
+        {"print", 300, true},
+        {"e-mail", 96, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSComic comic(Size{200, 150});
+        auto* page = new CSPage;
+        comic.addPage(page);
+        auto* image = new CSImageElement(Rect(10, 10, 80, 60));
+        RefPtr<PAImage> picture = memoryPicture(80, 60);
+        image->setPicture(picture.get());
+        page->addChild(image);
+        if (c.dpi)
+            comic.stylesheet()->setIntForKey(*c.dpi, QStringLiteral("OutputDPI"));
+        EXPECT_EQ(comic.stylesheet()->drawsAtHighResolution(), c.forOutput);
+
+        auto context = makeContext(200, 150);
+        PushCurrentContext(context.get());
+        page->drawPage(comic);
+        PopCurrentContext();
+        EXPECT_EQ(image->outputRunCount(), c.forOutput ? 1 : 0);
+        const quint32 red = pixelAt(*context, 40, 15);
+        EXPECT_GT(qRed(red), 180) << "the picture is drawn either way";
+    }
+}

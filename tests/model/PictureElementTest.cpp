@@ -5,6 +5,7 @@
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
 #include "CAGGraphics.h"
+#include "CSElementBlock.h"
 #include "CSImageElement.h"
 #include "CSStylesheet.h"
 #include "CUndoManager.h"
@@ -16,6 +17,7 @@
 #include "Preferences.h"
 #include "Resources.h"
 #include "StringTable.h"
+#include "TextCodecs.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -443,6 +445,46 @@ TEST(PictureArchive, RoundTripsAndSurvivesCutData)
             delete object;
     }
     UndoableObject::clearDestructionRecord();
+}
+
+// Copy and paste go through the element block: a copy must land exactly where
+// the original was, however many digits its coordinates take.
+TEST(PictureArchive, TheElementBlockCarriesFramesExactly)
+{
+    registerModelArchiveClasses();
+    const Rect frames[] = {
+        Rect(180.8125f, 92.4375f, 200.0625f, 150.5f),
+        Rect(0.1f, 1.0f / 3.0f, 123456.79f, 1e-05f),
+        Rect(-17.000002f, 4096.0005f, 7.1234565f, 33.333332f),
+    };
+    for (const Rect& frame : frames) {
+        CSImageElement image(frame);
+        image.setMargin(Size{1.0f / 7.0f, 2.6666667f});
+        const std::vector<const CSElement*> originals{&image};
+        std::vector<CSElement*> pasted = CSElementBlock::read(CSElementBlock::write(originals));
+        ASSERT_EQ(pasted.size(), 1u);
+        EXPECT_EQ(pasted[0]->frame(), image.frame()) << stringFromRect(frame).toStdString();
+        EXPECT_EQ(pasted[0]->margin(), image.margin());
+        CSElementBlock::destroy(pasted);
+    }
+}
+
+// Blocks written before numbers were exact carry "%g" text; they still read.
+TEST(PictureArchive, ABlockWithSixDigitNumbersStillReads)
+{
+    registerModelArchiveClasses();
+    CSImageElement image(Rect(180.8125f, 10.0f, 50.0f, 40.0f));
+    QByteArray block = CSElementBlock::write({&image});
+    ArchiveWriter exact, sixDigits;
+    exact.writeString(exactStringFromRect(image.frame()));
+    sixDigits.writeString(QStringLiteral("{{180.812, 10}, {50, 40}}"));
+    ASSERT_TRUE(block.contains(exact.data()));
+    block.replace(exact.data(), sixDigits.data());
+
+    std::vector<CSElement*> pasted = CSElementBlock::read(block);
+    ASSERT_EQ(pasted.size(), 1u);
+    EXPECT_EQ(pasted[0]->frame(), Rect(180.812f, 10.0f, 50.0f, 40.0f));
+    CSElementBlock::destroy(pasted);
 }
 
 TEST(PictureCopy, SharesThePictureAndStartsWithoutCaches)

@@ -123,6 +123,7 @@ TEST_F(PreferredStylesheet, ResolvesThePreferenceValue)
         {QStringLiteral("Mine"), QByteArray(), 0xFF123456},
         {QStringLiteral("Night: Blue"), QByteArray(), 0xFF654321},
         {QStringLiteral("Broken"), builtInText, 0},
+        {CSStylesheet::builtInPreference(QStringLiteral("Oxlen-intl")), intlText, 0},
     };
     for (const Case& c : cases) {
         setPrefString(QStringLiteral("StylesheetPreference"), c.preference);
@@ -135,6 +136,27 @@ TEST_F(PreferredStylesheet, ResolvesThePreferenceValue)
     }
     EXPECT_EQ(CSStylesheet::builtInDisplayName(QStringLiteral("Oxlen-intl")),
               localizedString(u"BuiltIn"_key) + QStringLiteral(": Oxlen-intl"));
+}
+
+// Older versions stored the label of the interface language of the day.
+TEST_F(PreferredStylesheet, ValuesStoredInAnyInterfaceLanguageStillRead)
+{
+    RefPtr<CSStylesheet> intl(CSStylesheet::stylesheetFromFile(builtInPath(QStringLiteral("Oxlen-intl"))));
+    RefPtr<CSStylesheet> builtIn(CSStylesheet::defaultStylesheet());
+    const QStringList builtInLabels = localizedStringInEveryLanguage(u"BuiltIn"_key);
+    const QStringList defaultLabels = localizedStringInEveryLanguage(u"Default"_key);
+    ASSERT_EQ(builtInLabels.size(), 6);
+    ASSERT_EQ(defaultLabels.size(), 6);
+    for (const QString& label : builtInLabels) {
+        setPrefString(QStringLiteral("StylesheetPreference"), label + QStringLiteral(": Oxlen-intl"));
+        RefPtr<CSStylesheet> sheet(CSStylesheet::preferredStylesheet());
+        EXPECT_EQ(sheet->xmlText(), intl->xmlText()) << label.toStdString();
+    }
+    for (const QString& label : defaultLabels) {
+        setPrefString(QStringLiteral("StylesheetPreference"), label);
+        RefPtr<CSStylesheet> sheet(CSStylesheet::preferredStylesheet());
+        EXPECT_EQ(sheet->xmlText(), builtIn->xmlText()) << label.toStdString();
+    }
 }
 
 TEST_F(PreferredStylesheet, APartialFileGetsTheMissingDefaults)

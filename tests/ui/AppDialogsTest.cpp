@@ -76,8 +76,8 @@ PageTypes testPageTypes()
 
 const QList<StylesheetChoice> kStylesheets = {
     {QStringLiteral("Default"), QStringLiteral("Default"), QString()},
-    {QStringLiteral("Built-in: Oxlen-intl"), QStringLiteral("Oxlen-intl"), QStringLiteral("/r/Oxlen-intl.comicstl")},
-    {QStringLiteral("Built-in: Plain"), QStringLiteral("Plain"), QStringLiteral("/r/Plain.comicstl")},
+    {QStringLiteral("Built-in: Oxlen-intl"), QStringLiteral("Oxlen-intl"), QStringLiteral("/r/Oxlen-intl.comicstl"), true},
+    {QStringLiteral("Built-in: Plain"), QStringLiteral("Plain"), QStringLiteral("/r/Plain.comicstl"), true},
     {QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("/u/Mine.comicstl")},
 };
 
@@ -324,12 +324,58 @@ TEST(PreferencesStylesheet, AStoredLabelOfAnotherLanguageSelectsItsStylesheetByN
         {"Eingebaut: Gone", 0},        // no such file: the first
         {"Standard", 0},
         {"", 0},
+        {"BuiltIn: Plain", 2},         // the language-neutral value
+        {"BuiltIn: Mine", 0},          // only built-in files have that form
+        {"Par défaut", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, QString::fromUtf8(c.stored)), c.index);
     }
     EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor({}, QStringLiteral("Mine")), -1);
+
+    // What older versions stored in each of the six interface languages.
+    const QStringList builtInLabels = localizedStringInEveryLanguage(u"BuiltIn"_key);
+    const QStringList defaultLabels = localizedStringInEveryLanguage(u"Default"_key);
+    ASSERT_EQ(builtInLabels.size(), 6);
+    ASSERT_EQ(defaultLabels.size(), 6);
+    for (const QString& label : builtInLabels)
+        EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, label + QStringLiteral(": Plain")), 2)
+            << label.toStdString();
+    for (const QString& label : defaultLabels)
+        EXPECT_EQ(CPreferencesDialog::stylesheetIndexFor(kStylesheets, label), 0) << label.toStdString();
+}
+
+// The same stylesheets as an English and a German interface list them; the
+// user has a stylesheet named like the German "Default".
+TEST_F(PreferencesDialogTest, TheStoredStylesheetSurvivesAChangeOfInterfaceLanguage)
+{
+    auto listed = [](const char* defaultLabel, const char* builtInLabel) {
+        const QString builtIn = QString::fromUtf8(builtInLabel) + QStringLiteral(": ");
+        return QList<StylesheetChoice>{
+            {QString::fromUtf8(defaultLabel), QStringLiteral("Default"), QString()},
+            {builtIn + QStringLiteral("Plain"), QStringLiteral("Plain"), QStringLiteral("/r/Plain.comicstl"), true},
+            {QStringLiteral("Standard"), QStringLiteral("Standard"), QStringLiteral("/u/Standard.comicstl")},
+            {QStringLiteral("Mine"), QStringLiteral("Mine"), QStringLiteral("/u/Mine.comicstl")},
+        };
+    };
+    const QList<StylesheetChoice> english = listed("Default", "Built-in");
+    const QList<StylesheetChoice> german = listed("Standard", "Mitgeliefert");
+    for (int chosen = 0; chosen < int(english.size()); ++chosen) {
+        for (const auto& [before, after] : {std::pair{&german, &english}, std::pair{&english, &german}}) {
+            SCOPED_TRACE(before->at(chosen).label.toStdString() + " chosen");
+            auto dialog = std::make_unique<CPreferencesDialog>(m_types, *before);
+            dialog->control<QComboBox>(CPreferencesDialog::kStylesheet)->setCurrentIndex(chosen);
+            dialog->accept();
+            const QString stored = prefString(QStringLiteral("StylesheetPreference"));
+            EXPECT_EQ(stored, english[chosen].preference()) << "the same in every language";
+            auto reopened = std::make_unique<CPreferencesDialog>(m_types, *after);
+            EXPECT_EQ(reopened->control<QComboBox>(CPreferencesDialog::kStylesheet)->currentIndex(), chosen);
+        }
+    }
+    EXPECT_EQ(english[0].preference(), QString());
+    EXPECT_EQ(english[1].preference(), QStringLiteral("BuiltIn: Plain"));
+    EXPECT_EQ(english[3].preference(), QStringLiteral("Mine"));
 }
 
 TEST(PreferencesAutosave, StoredMinutesAreKeptWithinOffAndAnHour)

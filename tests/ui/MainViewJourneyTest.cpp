@@ -12,6 +12,7 @@
 #include "CSStylesheet.h"
 #include "CSTail.h"
 #include "mainview/CommandSet.h"
+#include "mainview/CSPageIconView.h"
 #include "DocumentPackage.h"
 #include "mainview/GSImageBrowser.h"
 #include "NotificationCenter.h"
@@ -31,6 +32,8 @@
 #include "dialogs/CPageFormatDialog.h"
 #include "dialogs/CNewLetteringDialog.h"
 #include "editors/CElementEditor.h"
+#include "editors/CTextEditor.h"
+#include "editors/CTextView.h"
 #include "pageview/DragForms.h"
 #include "editors/CommandIds.h"
 #include "pageview/CSPageView.h"
@@ -360,6 +363,68 @@ TEST_F(MainViewJourney, ABalloonDroppedIsTypedIntoAndOneUndoRemovesIt)
     ASSERT_TRUE(run(ID_EDIT_UNDO));
     ASSERT_TRUE(run(ID_EDIT_UNDO));
     EXPECT_EQ(page->children().size(), before);
+}
+
+// The page pane's picture of a page follows a drop at once when the person
+// goes to another page, without waiting for the refresh timer, and shows the
+// words being typed there, which go into the page as it is left.
+TEST_F(MainViewJourney, LeavingAPageDrawsItsThumbnailAgainAtOnce)
+{
+    CSComic* comic = attachComic(2);
+    CSPageIconView* thumbnails = view->thumbnails();
+    ASSERT_NE(thumbnails, nullptr);
+    thumbnails->refreshStale();
+    ASSERT_EQ(thumbnails->staleCount(), 0);
+    const QImage before = thumbnails->thumbnail(0);
+    const std::size_t count = comic->pageAt(0)->children().size();
+    ASSERT_TRUE(dropItem(10, Point{300, 400}));
+    QTRY_COMPARE_WITH_TIMEOUT(comic->pageAt(0)->children().size(), count + 3, 5000);
+    ASSERT_TRUE(thumbnails->isStale(0));
+    auto* editor = dynamic_cast<CTextEditor*>(view->pageView()->editor());
+    ASSERT_NE(editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->textView()->hasFocus(), 5000);
+    QTest::keyClicks(editor->textView(), QStringLiteral("Boom"));
+
+    QSignalSpy drawn(thumbnails, &CSPageIconView::thumbnailChanged);
+    ASSERT_TRUE(run(ID_NEXT_PAGE));
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_FALSE(thumbnails->isStale(0));
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_EQ(drawn.first().at(0).toInt(), 0);
+    EXPECT_NE(thumbnails->thumbnail(0), before) << "the new balloon shows";
+    bool typed = false;
+    for (const CSElement* element : comic->pageAt(0)->children())
+        typed = typed || element->text().string() == u"Boom";
+    EXPECT_TRUE(typed) << "the words typed are in the page drawn";
+}
+
+// Before the document is written, the words being typed go into the page
+// and every page picture that lags behind its page is drawn again, so the
+// pane and the file show the page as saved.
+TEST_F(MainViewJourney, PreparingToSaveDrawsTheThumbnailsOfChangedPages)
+{
+    CSComic* comic = attachComic(3);
+    CSPageIconView* thumbnails = view->thumbnails();
+    thumbnails->refreshStale();
+    comic->pageAt(2)->children().front()->moveBy(Size{30, 0});
+    const std::size_t count = comic->pageAt(0)->children().size();
+    ASSERT_TRUE(dropItem(10, Point{300, 400}));
+    QTRY_COMPARE_WITH_TIMEOUT(comic->pageAt(0)->children().size(), count + 3, 5000);
+    auto* editor = dynamic_cast<CTextEditor*>(view->pageView()->editor());
+    ASSERT_NE(editor, nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->textView()->hasFocus(), 5000);
+    QTest::keyClicks(editor->textView(), QStringLiteral("Boom"));
+    ASSERT_EQ(thumbnails->staleCount(), 2);
+
+    QSignalSpy drawn(thumbnails, &CSPageIconView::thumbnailChanged);
+    view->prepareToSave();
+    EXPECT_EQ(thumbnails->staleCount(), 0);
+    EXPECT_EQ(drawn.size(), 2);
+    EXPECT_EQ(view->pageView()->editor(), nullptr);
+    bool typed = false;
+    for (const CSElement* element : comic->pageAt(0)->children())
+        typed = typed || element->text().string() == u"Boom";
+    EXPECT_TRUE(typed);
 }
 
 TEST_F(MainViewJourney, CopyingATailAndPastingGivesTheWholeBalloonAtItsPlace)

@@ -7,6 +7,7 @@
 #include "CSPage.h"
 #include "DocumentPackage.h"
 #include "mainview/CSElementWellView.h"
+#include "mainview/ElementWellLayout.h"
 #include "mainview/GSImageBrowser.h"
 #include "mainview/MainViewLayout.h"
 #include "mainview/PictureButton.h"
@@ -21,6 +22,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -45,8 +48,8 @@ const LayoutCase kCases[] = {
     {"menu button", &MainViewLayout::menuButton, {48, 710, 35, 22}, {48, 710, 35, 22}},
     {"page view", &MainViewLayout::pageView, {83, 55, 608, 557}, {83, 0, 608, 612}},
     {"well strip", &MainViewLayout::wellStrip, {83, 612, 608, 120}, {83, 612, 608, 120}},
-    // Wider than its strip: against the strip's left edge, buttons first.
-    {"well panel", &MainViewLayout::wellPanel, {83, 612, 758, 120}, {83, 612, 758, 120}},
+    // Never wider than its strip: the well puts its hint elsewhere.
+    {"well panel", &MainViewLayout::wellPanel, {83, 612, 608, 120}, {83, 612, 608, 120}},
     {"sidebar", &MainViewLayout::sidebar, {691, 55, 349, 677}, {691, 0, 349, 732}},
     {"libraries tab", &MainViewLayout::librariesTab, {705, 59, 160, 26}, {705, 4, 160, 26}},
     {"details tab", &MainViewLayout::detailsTab, {865, 59, 160, 26}, {865, 4, 160, 26}},
@@ -78,6 +81,58 @@ TEST(MainViewLayout, WellPanelCentredInAWideStripAndNothingNegativeWhenTiny)
     }
 }
 
+// From the smallest window up, the well stays within its strip and its hint
+// within the well, clear of every button.
+TEST(ElementWellLayout, TheHintFitsBesideOrAboveTheButtonsAtEveryWidth)
+{
+    initializeResources();
+    const QSize picture = ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, 1.0).deviceIndependentSize().toSize();
+    ASSERT_EQ(picture.width(), ElementWellLayout::kHintWidth);
+    std::vector<QRect> buttons;
+    for (const CSElementWellView::Button& button : CSElementWellView::buttons())
+        buttons.emplace_back(button.position, ResourceArt::pixmap(button.prefix.up(), 1.0).deviceIndependentSize().toSize());
+    // The "extend" label under the last button.
+    const QRect extend = buttons.back();
+    buttons.emplace_back(extend.left() - 20, extend.bottom() + 2, extend.width() + 40, 18);
+
+    for (int windowWidth = 1040; windowWidth <= 1700; windowWidth += 4) {
+        const MainViewLayout view = MainViewLayout::compute(QSize(windowWidth, 732), false, kWellPanel);
+        ASSERT_TRUE(view.wellStrip.contains(view.wellPanel)) << windowWidth;
+        const ElementWellLayout well = ElementWellLayout::compute(view.wellPanel.width(), picture);
+        const QRect inside(0, 0, view.wellPanel.width(), view.wellPanel.height());
+        ASSERT_FALSE(well.text.isEmpty()) << windowWidth;
+        for (const QRect& part : {well.text, well.picture}) {
+            if (part.isEmpty())
+                continue;
+            EXPECT_TRUE(inside.contains(part)) << windowWidth;
+            for (const QRect& button : buttons)
+                EXPECT_FALSE(part.intersects(button)) << windowWidth << " over the button at " << button.x();
+        }
+    }
+
+    struct Case
+    {
+        int wellWidth;
+        ElementWellLayout::Hint hint;
+        QRect picture;
+        QRect text;
+    };
+    const Case cases[] = {
+        {758, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}},
+        {2000, ElementWellLayout::Hint::Full, {590, 16, 160, 40}, {590, 60, 160, 52}},
+        {700, ElementWellLayout::Hint::Beside, {}, {590, 16, 102, 96}},
+        {670, ElementWellLayout::Hint::Beside, {}, {590, 16, 72, 96}},
+        {669, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner},
+        {608, ElementWellLayout::Hint::Corner, {}, ElementWellLayout::kCorner},
+    };
+    for (const Case& c : cases) {
+        const ElementWellLayout l = ElementWellLayout::compute(c.wellWidth, picture);
+        EXPECT_EQ(l.hint, c.hint) << c.wellWidth;
+        EXPECT_EQ(l.picture, c.picture) << c.wellWidth;
+        EXPECT_EQ(l.text, c.text) << c.wellWidth;
+    }
+}
+
 class MainViewOnScreen : public testing::Test
 {
 protected:
@@ -104,6 +159,8 @@ TEST_F(MainViewOnScreen, ChildrenFollowTheTableAndTheToolbarToggle)
         EXPECT_EQ(view.pageView()->geometry(), expected.pageView) << "hidden " << hidden;
         EXPECT_EQ(view.pagePane()->geometry(), expected.paneBrowser);
         EXPECT_EQ(view.addPageButton()->geometry(), expected.addButton);
+        EXPECT_EQ(view.elementWell()->geometry().translated(expected.wellStrip.topLeft()), expected.wellPanel);
+        EXPECT_EQ(view.elementWell()->hintLayout().hint, ElementWellLayout::Hint::Corner);
         EXPECT_EQ(view.toolbar()->widget()->isVisible(), !hidden);
 
         const QImage shot = view.grab().toImage().convertToFormat(QImage::Format_ARGB32);

@@ -91,17 +91,31 @@ int CPreferencesDialog::autosaveMinutes()
 
 int CPreferencesDialog::stylesheetIndexFor(const QList<StylesheetChoice>& choices, const QString& preference)
 {
+    if (choices.isEmpty())
+        return -1;
+    auto defaultValues = [&choices] {
+        for (qsizetype i = 0; i < choices.size(); ++i)
+            if (choices[i].path.isEmpty())
+                return int(i);
+        return 0;
+    };
+    if (preference.isEmpty())
+        return defaultValues();
+    // A user's stylesheet by its name, or a label as listed in this language.
     for (qsizetype i = 0; i < choices.size(); ++i)
-        if (choices[i].label == preference)
+        if (!choices[i].path.isEmpty() && (choices[i].preference() == preference || choices[i].label == preference))
             return int(i);
+    // "BuiltIn: NAME", or the label of any language before ": ".
     const qsizetype separator = preference.indexOf(QStringLiteral(": "));
     if (separator >= 0) {
         const QString name = preference.mid(separator + 2);
         for (qsizetype i = 0; i < choices.size(); ++i)
-            if (!choices[i].path.isEmpty() && choices[i].name == name)
+            if (choices[i].builtIn && choices[i].name == name)
                 return int(i);
     }
-    return choices.isEmpty() ? -1 : 0;
+    // Anything else, such as the "Default" of any language, means the
+    // built-in default values.
+    return defaultValues();
 }
 
 void CPreferencesDialog::build(const PageTypes& pageTypes)
@@ -284,6 +298,6 @@ void CPreferencesDialog::store() const
         setPrefString(kSizeKey, stringFromSize(Size{float(m_width->value()), float(m_height->value())}));
     setPrefBool(kOrientationKey, m_portrait->isChecked());
     if (m_stylesheet->currentIndex() >= 0)
-        setPrefString(kStylesheetKey, m_stylesheet->currentText());
+        setPrefString(kStylesheetKey, m_stylesheets.value(m_stylesheet->currentIndex()).preference());
     setPrefInt(kAutosaveKey, m_autosave->isChecked() ? m_autosaveMinutes->value() : 0);
 }

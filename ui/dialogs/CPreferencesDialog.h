@@ -54,10 +54,12 @@ public:
     // negative value off, a larger one 60.
     static int autosaveMinutes();
 
-    // The entry to select for a stored "StylesheetPreference": the one whose
-    // label equals it; else, for a label of another interface language
-    // ("Eingebaut: NAME"), the first whose file name is what follows ": ";
-    // else the first.
+    // The entry to select for a stored "StylesheetPreference" (what
+    // StylesheetChoice::preference writes, or a label older versions stored
+    // in any interface language): empty gives the built-in default values; a
+    // file choice whose value or label equals it; else for "LABEL: NAME" the
+    // built-in file NAME; else (the "Default" of any language, a stylesheet
+    // that is gone) the built-in default values.
     static int stylesheetIndexFor(const QList<StylesheetChoice>& choices, const QString& preference);
 
     // The page type to select for a stored "PageFormatPreference": the one

@@ -57,6 +57,10 @@ public:
     // Once, when the host makes a single-element editor.
     virtual void start();
     virtual bool isTextEditor() const;
+    // As the host ends the editor, while its page is still shown: puts what
+    // the editor holds and the document does not yet (a text window's
+    // words) into the document at once, not when the editor is destroyed.
+    virtual void finishChanges() {}
     // The drag kind at a point in the element's own unrotated coordinates.
     virtual int hitTest(Point local) const;
     virtual bool isActive() const;

@@ -216,6 +216,12 @@ void CTextEditor::reposition()
 
 bool CTextEditor::isTextEditor() const { return true; }
 
+void CTextEditor::finishChanges()
+{
+    if (!hasEnded())
+        writeBack();
+}
+
 bool CTextEditor::changesDocument() const { return false; }
 
 bool CTextEditor::hitsHandle(Point) const { return false; }

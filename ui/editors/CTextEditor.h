@@ -36,6 +36,7 @@ public:
 
     void reposition() override;
     bool isTextEditor() const override;
+    void finishChanges() override;
     bool changesDocument() const override;
     bool hitsHandle(Point pagePoint) const override;
     bool mouseDown(const EditorPointerEvent& event) override;

@@ -398,6 +398,15 @@ void CPaneloraView::finishEditing()
     }
 }
 
+void CPaneloraView::prepareToSave()
+{
+    finishEditing();
+    // The package stores the pictures the pages hold: none may lag behind
+    // the pages, and the pane shows the same at once.
+    if (m_thumbnails && !m_printing)
+        m_thumbnails->refreshStale();
+}
+
 void CPaneloraView::setPrinting(bool printing)
 {
     m_printing = printing;
@@ -620,8 +629,11 @@ void CPaneloraView::showPage(int index)
 {
     if (!m_comic || index < 0 || index >= m_comic->pageCount())
         index = -1;
-    if (index != m_currentPage)
+    if (index != m_currentPage) {
+        // The words being typed belong to the page left, and to its picture.
+        finishEditing();
         refreshCurrentThumbnail();
+    }
     m_currentPage = index;
     CSPage* page = currentPageObject();
     if (m_pageView->page() != page)

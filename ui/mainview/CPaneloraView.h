@@ -71,6 +71,9 @@ public:
 
     // Ends any edit in progress (an in-place text edit), writing it back.
     void finishEditing();
+    // Before the document is written: finishes editing and draws every page
+    // thumbnail that no longer shows its page.
+    void prepareToSave();
 
     // While set, new undoable actions leave the document's modified flag
     // alone: changes the program makes on its own, not the person.

@@ -32,12 +32,6 @@ constexpr CSElementWellView::Button kButtons[] = {
 };
 static_assert(std::size(kButtons) == 15);
 
-// The hint sits right of the buttons: its picture, the text under it.
-constexpr int kHintLeft = 590;
-constexpr int kHintWidth = 160;
-constexpr int kPanelWidth = kHintLeft + kHintWidth + 8;
-constexpr int kPanelHeight = 120;
-
 } // namespace
 
 CSElementWellView::CSElementWellView(QWidget* parent)
@@ -57,7 +51,18 @@ std::span<const CSElementWellView::Button> CSElementWellView::buttons()
 
 QSize CSElementWellView::sizeHint() const
 {
-    return QSize(kPanelWidth, kPanelHeight);
+    return QSize(ElementWellLayout::kPreferredWidth, ElementWellLayout::kPanelHeight);
+}
+
+QSize CSElementWellView::minimumSizeHint() const
+{
+    return QSize(ElementWellLayout::kButtonsRight, ElementWellLayout::kPanelHeight);
+}
+
+ElementWellLayout CSElementWellView::hintLayout() const
+{
+    const QPixmap hint = ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, 1.0);
+    return ElementWellLayout::compute(width(), hint.deviceIndependentSize().toSize());
 }
 
 QRect CSElementWellView::buttonRect(int index) const
@@ -74,11 +79,6 @@ int CSElementWellView::buttonAt(QPoint point) const
             return i;
     }
     return -1;
-}
-
-QRect CSElementWellView::hintRect() const
-{
-    return QRect(kHintLeft, 16, kHintWidth, kPanelHeight - 24);
 }
 
 void CSElementWellView::paintEvent(QPaintEvent*)
@@ -99,12 +99,17 @@ void CSElementWellView::paintEvent(QPaintEvent*)
     painter.drawText(QRect(extendRect.left() - 20, extendRect.bottom() + 2, extendRect.width() + 40, 18),
                      Qt::AlignHCenter | Qt::AlignTop, localizedString(u"extend"_key));
 
-    const QPixmap hint = ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, ratio);
-    const QRect hintArea = hintRect();
-    painter.drawPixmap(hintArea.topLeft(), hint);
-    const int textTop = hintArea.top() + int(hint.deviceIndependentSize().height()) + 4;
-    painter.drawText(QRect(hintArea.left(), textTop, hintArea.width(), hintArea.bottom() - textTop),
-                     Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, localizedString(u"drag these to your comic"_key));
+    const ElementWellLayout hint = hintLayout();
+    if (!hint.picture.isEmpty())
+        painter.drawPixmap(hint.picture.topLeft(), ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, ratio));
+    const QString words = localizedString(u"drag these to your comic"_key);
+    const int wrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    if (painter.fontMetrics().boundingRect(hint.text, wrapped, words).height() <= hint.text.height()) {
+        painter.drawText(hint.text, wrapped, words);
+    } else {
+        const QString line = painter.fontMetrics().elidedText(words, Qt::ElideRight, hint.text.width());
+        painter.drawText(hint.text, Qt::AlignHCenter | Qt::AlignTop, line);
+    }
 }
 
 void CSElementWellView::setHovered(int index)

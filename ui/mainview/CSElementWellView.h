@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElementWellLayout.h"
 #include "ResourceNames.h"
 
 #include <QPoint>
@@ -35,7 +36,12 @@ public:
     // The button the mouse is over, or -1.
     int hoveredButton() const { return m_hovered; }
 
+    // Room for the hint beside the buttons.
     QSize sizeHint() const override;
+    // The buttons alone; the hint then moves above the caption button.
+    QSize minimumSizeHint() const override;
+    // Where the hint goes at the well's present width.
+    ElementWellLayout hintLayout() const;
 
 signals:
     // A drag of this item has started (before the drag runs).
@@ -51,7 +57,6 @@ protected:
 private:
     void setHovered(int index);
     void startDrag(int index);
-    QRect hintRect() const;
 
     QSize m_buttonSizes[15];
     int m_hovered = -1;

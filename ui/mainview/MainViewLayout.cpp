@@ -37,9 +37,13 @@ MainViewLayout MainViewLayout::compute(QSize viewSize, bool toolbarHidden, QSize
     const int wellTop = std::max(top, bottom - kWellHeight);
     l.pageView = span(kPaneWidth, top, middleWidth, wellTop - top);
     l.wellStrip = span(kPaneWidth, wellTop, middleWidth, bottom - wellTop);
-    const int panelX = l.wellStrip.x() + std::max(0, (l.wellStrip.width() - wellPanelSize.width()) / 2);
-    const int panelY = l.wellStrip.y() + (l.wellStrip.height() - wellPanelSize.height()) / 2;
-    l.wellPanel = span(panelX, panelY, wellPanelSize.width(), wellPanelSize.height());
+    // Never wider or taller than its strip: the well gives up room for its
+    // hint, not the room of its neighbours.
+    const int panelWidth = std::min(wellPanelSize.width(), l.wellStrip.width());
+    const int panelHeight = std::min(wellPanelSize.height(), l.wellStrip.height());
+    const int panelX = l.wellStrip.x() + (l.wellStrip.width() - panelWidth) / 2;
+    const int panelY = l.wellStrip.y() + (l.wellStrip.height() - panelHeight) / 2;
+    l.wellPanel = span(panelX, panelY, panelWidth, panelHeight);
 
     l.sidebar = span(sidebarLeft, top, width - sidebarLeft, contentHeight);
     const int tabsLeft = sidebarLeft + std::max(0, (l.sidebar.width() - 2 * kTabWidth) / 2);

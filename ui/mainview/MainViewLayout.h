@@ -27,8 +27,8 @@ struct MainViewLayout
     QRect menuButton;
     QRect pageView;
     QRect wellStrip;
-    // The well's buttons, centred in the strip; against its left edge when
-    // the strip is narrower, so the buttons stay in sight before the hint.
+    // The well's buttons and hint, centred in the strip; as wide as the
+    // strip when that is narrower (the well then puts its hint elsewhere).
     QRect wellPanel;
     QRect sidebar;
     QRect librariesTab;

@@ -219,6 +219,8 @@ void CSPageView::invalidateAll() { viewport()->update(); }
 void CSPageView::setPage(CSPage* page)
 {
     finishGesture(false);
+    if (m_editor)
+        m_editor->finishChanges();
     if (m_editor) {
         m_editor->setEnded();
         m_endedEditors.push_back(std::move(m_editor));
@@ -1046,6 +1048,9 @@ void CSPageView::refreshEditor()
 void CSPageView::endEditor(CElementEditor* editor)
 {
     if (!editor || editor != m_editor.get())
+        return;
+    editor->finishChanges();
+    if (editor != m_editor.get())
         return;
     replaceEditor(nullptr);
 }
