@@ -274,7 +274,8 @@ bool DocumentPackage::saveDocument(const QString& path)
     const QString folder = workingFolder();
     if (folder.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
-    if (!m_comic->saveToFile(folder + u'/' + QLatin1String(kComicDataName)))
+    // The working folder's copy is scratch: the document file is flushed.
+    if (!m_comic->saveToFile(folder + u'/' + QLatin1String(kComicDataName), XmlSupport::Durability::Scratch))
         return fail(QStringLiteral("the comic data cannot be written"));
     if (!storePictures() || !storeThumbnails())
         return false;
