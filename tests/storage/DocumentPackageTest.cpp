@@ -399,9 +399,10 @@ INSTANTIATE_TEST_SUITE_P(Modes, LazyThumbnailTest, ::testing::Bool(),
 
 using ThumbnailsLeftInTheFileTest = LazyThumbnailTest;
 
-// Saved over itself again and again, the document keeps its thumbnails'
-// bytes without one ever reaching the working folder, and each still
-// decodes from whichever file now holds it.
+// Saved over itself and elsewhere, the document keeps its thumbnails' bytes
+// without one ever reaching the working folder, and each decodes from
+// wherever the last save put it (the comic data grows with every save, so
+// the thumbnails move within the file).
 TEST_F(ThumbnailsLeftInTheFileTest, FollowTheDocumentFromFileToFile)
 {
     DocumentPackage open(*root);
@@ -409,18 +410,19 @@ TEST_F(ThumbnailsLeftInTheFileTest, FollowTheDocumentFromFileToFile)
     ASSERT_TRUE(open.openDocument(path));
     const QString thumbnails = open.workingFolder() + QStringLiteral("/Thumbnails");
     EXPECT_TRUE(QFileInfo(thumbnails).isDir());
-    const QString elsewhere = place + QStringLiteral("/Elsewhere.comicdoc");
-    for (const QString& target : {path, path, elsewhere, path}) {
+    for (const QString& target : {path, place + QStringLiteral("/Elsewhere.comicdoc"), path}) {
+        SCOPED_TRACE(target.toStdString());
+        open.comic()->addPage(new CSPage);
         ASSERT_TRUE(open.saveDocument(target)) << open.lastError().toStdString();
         EXPECT_TRUE(filesIn(thumbnails).isEmpty());
         const QString contents = unpacked(target);
-        for (int n = 1; n <= 3; ++n)
-            EXPECT_EQ(savedThumbnail(contents, n), stored[size_t(n - 1)]) << "page " << n;
-    }
-    QFile::remove(elsewhere);
-    for (int index = 0; index < 3; ++index) {
-        EXPECT_FALSE(open.comic()->pageAt(index)->storedThumbnail()->isLoaded());
-        EXPECT_TRUE(showsMark(open.comic()->pageAt(index)->thumbnail(), colours[size_t(index)])) << "page " << index + 1;
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_EQ(savedThumbnail(contents, index + 1), stored[size_t(index)]) << "page " << index + 1;
+            PAImage* thumbnail = open.comic()->pageAt(index)->thumbnail();
+            EXPECT_TRUE(showsMark(thumbnail, colours[size_t(index)])) << "page " << index + 1;
+            if (thumbnail)
+                EXPECT_TRUE(thumbnail->unload());
+        }
     }
 }
 
