@@ -144,6 +144,7 @@ public:
             }
             if (!m_file->seek(start + size))
                 return deviceFailed();
+            startWriteBack(start + size);
             return true;
         }
         QByteArray buffer(int(std::min<qint64>(size, kCopyChunk)), Qt::Uninitialized);
@@ -175,6 +176,18 @@ public:
 
 private:
     static constexpr qint64 kKernelChunk = qint64(1) << 30;
+    static constexpr qint64 kWriteBackStep = qint64(4) << 20;
+
+    // The archive is flushed to disk once it is whole; the disk starts on
+    // what is written so far every few megabytes, so that the final flush
+    // has little left to wait for. Only a hint: failures show at the flush.
+    void startWriteBack(qint64 end)
+    {
+        if (end - m_writeBackFrom < kWriteBackStep)
+            return;
+        ::sync_file_range(m_file->handle(), m_writeBackFrom, end - m_writeBackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = end;
+    }
 
     bool deviceFailed()
     {
@@ -186,6 +199,7 @@ private:
     QFileDevice* m_file = nullptr;
     bool m_kernelCopies = true;
     bool m_everCopied = false;
+    qint64 m_writeBackFrom = 0;
     bool m_readFailed = false;
     bool m_deviceFailed = false;
 };
