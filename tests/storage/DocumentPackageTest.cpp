@@ -420,8 +420,9 @@ TEST_F(ThumbnailsLeftInTheFileTest, FollowTheDocumentFromFileToFile)
             EXPECT_EQ(savedThumbnail(contents, index + 1), stored[size_t(index)]) << "page " << index + 1;
             PAImage* thumbnail = open.comic()->pageAt(index)->thumbnail();
             EXPECT_TRUE(showsMark(thumbnail, colours[size_t(index)])) << "page " << index + 1;
-            if (thumbnail)
+            if (thumbnail) {
                 EXPECT_TRUE(thumbnail->unload());
+            }
         }
     }
 }
