@@ -110,43 +110,71 @@ public:
     bool copy(int in, qint64 offset, qint64 size, bool& shrank)
     {
         shrank = false;
+        m_readFailed = false;
+        m_deviceFailed = false;
         if (m_file && m_kernelCopies) {
-            // Qt's buffer goes first; Qt's position is set past the copy after it.
-            if (!m_file->flush())
-                return deviceFailed();
-            const qint64 start = m_file->pos();
-            loff_t from = offset;
-            loff_t to = start;
-            qint64 left = size;
-            while (left > 0) {
-                if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
-                    errno = ENOSPC;
-                    return false;
-                }
-                const ssize_t copied = ::copy_file_range(in, &from, m_file->handle(), &to,
-                                                         std::size_t(std::min<qint64>(left, kKernelChunk)), 0);
-                if (copied < 0 && errno == EINTR)
-                    continue;
-                if (copied < 0 && left == size && !m_everCopied
-                    && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                    // Not between these two files: the buffer copies from now on.
-                    m_kernelCopies = false;
-                    return copy(in, offset, size, shrank);
-                }
-                if (copied < 0)
-                    return false;
-                if (copied == 0) {
-                    shrank = true;
-                    return false;
-                }
-                m_everCopied = true;
-                left -= copied;
-            }
-            if (!m_file->seek(start + size))
-                return deviceFailed();
-            startWriteBack(start + size);
-            return true;
+            const Copy copied = copyInKernel(in, offset, size, shrank);
+            if (copied != Copy::NotBetweenThese)
+                return copied == Copy::Done;
         }
+        return copyThroughBuffer(in, offset, size, shrank);
+    }
+
+    // The last failure was reading the source, or the device's own (its
+    // errorString tells why) rather than errno's.
+    bool readFailed() const { return m_readFailed; }
+    bool deviceFailedLast() const { return m_deviceFailed; }
+
+private:
+    enum class Copy { Done, Failed, NotBetweenThese };
+
+    Copy copyInKernel(int in, qint64 offset, qint64 size, bool& shrank)
+    {
+        // Qt's buffer goes first; Qt's position is set past the copy after it.
+        if (!m_file->flush()) {
+            deviceFailed();
+            return Copy::Failed;
+        }
+        const qint64 start = m_file->pos();
+        loff_t from = offset;
+        loff_t to = start;
+        qint64 left = size;
+        while (left > 0) {
+            if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+                errno = ENOSPC;
+                return Copy::Failed;
+            }
+            const ssize_t copied = ::copy_file_range(in, &from, m_file->handle(), &to,
+                                                     std::size_t(std::min<qint64>(left, kKernelChunk)), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && left == size
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                // Not between these two files (another file system, or a
+                // file copied into itself): nothing is copied yet, the
+                // buffer does it. Other file systems stay other ones.
+                if (errno != EINVAL)
+                    m_kernelCopies = false;
+                return Copy::NotBetweenThese;
+            }
+            if (copied < 0)
+                return Copy::Failed;
+            if (copied == 0) {
+                shrank = true;
+                return Copy::Failed;
+            }
+            left -= copied;
+        }
+        if (!m_file->seek(start + size)) {
+            deviceFailed();
+            return Copy::Failed;
+        }
+        startWriteBack(start + size);
+        return Copy::Done;
+    }
+
+    bool copyThroughBuffer(int in, qint64 offset, qint64 size, bool& shrank)
+    {
         QByteArray buffer(int(std::min<qint64>(size, kCopyChunk)), Qt::Uninitialized);
         qint64 done = 0;
         while (done < size) {
@@ -169,12 +197,6 @@ public:
         return true;
     }
 
-    // The last failure was reading the source, or the device's own (its
-    // errorString tells why) rather than errno's.
-    bool readFailed() const { return m_readFailed; }
-    bool deviceFailedLast() const { return m_deviceFailed; }
-
-private:
     static constexpr qint64 kKernelChunk = qint64(1) << 30;
     static constexpr qint64 kWriteBackStep = qint64(4) << 20;
 
@@ -198,7 +220,6 @@ private:
     QIODevice& m_out;
     QFileDevice* m_file = nullptr;
     bool m_kernelCopies = true;
-    bool m_everCopied = false;
     qint64 m_writeBackFrom = 0;
     bool m_readFailed = false;
     bool m_deviceFailed = false;
@@ -944,21 +965,24 @@ bool TarArchive::unpackArchive(const QString& archivePath, const QString& destin
     const FileDescriptor root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return failWith(failure, FileFailure::cannotWrite(destination, FileFailure::systemReason(errno)));
-    Members members;
-    ArchiveReader reader(in, root.get(), destination, leaveIn, leaveIn ? &members : nullptr);
+    // Held before anything is read, so that a write into the archive from
+    // now on shows. An archive that cannot be held (not a plain file) is
+    // unpacked whole.
+    LeftInArchive held;
+    const bool leaving =
+        leaveIn && held.hold(QFileInfo(archivePath).absoluteFilePath(), ::fcntl(in.handle(), F_DUPFD_CLOEXEC, 0));
+    ArchiveReader reader(in, root.get(), destination, leaving ? leaveIn : LeaveInArchive(),
+                         leaving ? &held.members() : nullptr);
     bool unpacked = reader.extractAll();
     // Only damage may be answered by keeping what could be read.
     if (!unpacked && reader.failure().isDamage() && askWhenDamaged && askWhenDamaged())
         unpacked = true;
     if (!unpacked)
         return failWith(failure, reader.failure());
-    if (!members.empty()) {
-        // The members' bytes are read from this very file later, whatever
-        // the path names by then.
-        if (!left.hold(archivePath, ::fcntl(in.handle(), F_DUPFD_CLOEXEC, 0)))
-            return failWith(failure, FileFailure::cannotRead(archivePath, FileFailure::systemReason(errno)));
-        left.members() = std::move(members);
-    }
+    // The members' bytes are read from this very file later, whatever the
+    // path names by then.
+    if (!held.members().empty())
+        left = std::move(held);
     return true;
 }
 
