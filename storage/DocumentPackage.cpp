@@ -528,6 +528,7 @@ bool DocumentPackage::writeDocumentFile(const QString& path, const QSet<QString>
 bool DocumentPackage::writeArchive(QIODevice& out, const QSet<QString>& leaveOut)
 {
     m_packed.clear();
+    m_packFailure = FileFailure();
     return TarArchive::packFolder(m_workingFolder, out, leaveOut, m_thumbnailsInFile, &m_packed, &m_packFailure);
 }
 
@@ -543,11 +544,15 @@ void DocumentPackage::followThumbnailsInto(const QString& file, int fd, const Ta
             break;
         moved.push_back(*found->second);
     }
-    if (moved.size() != m_thumbnailsInFile.members().size() || !m_thumbnailsInFile.hold(file, fd)) {
+    if (moved.size() != m_thumbnailsInFile.members().size()) {
         // Not known where they went (a writer that kept no account): they
         // are drawn again.
-        if (fd >= 0 && m_thumbnailsInFile.fd() != fd)
+        if (fd >= 0)
             ::close(fd);
+        forgetThumbnailsInFile();
+        return;
+    }
+    if (!m_thumbnailsInFile.hold(file, fd)) {
         forgetThumbnailsInFile();
         return;
     }

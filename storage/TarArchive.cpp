@@ -11,14 +11,13 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <vector>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <utility>
 
@@ -673,8 +672,12 @@ private:
         if (!safeComponents(name, components))
             return false;
         const QList<QByteArray> folders = components.mid(0, components.size() - 1);
-        if (!openFolderChain(m_destination, folders).valid())
-            return writeFailed(folders);
+        // Files left in one folder follow one another: it is made once.
+        if (folders != m_leftFolders) {
+            if (!openFolderChain(m_destination, folders).valid())
+                return writeFailed(folders);
+            m_leftFolders = folders;
+        }
         const qint64 offset = m_in.pos();
         if (!skip(size))
             return false;
@@ -787,6 +790,7 @@ private:
     QString m_destinationPath;
     TarArchive::LeaveInArchive m_leaveIn;
     TarArchive::Members* m_left;
+    QList<QByteArray> m_leftFolders{QByteArray()};
     bool m_kernelCopies = true;
     int m_extracted = 0;
     QByteArray m_longName;

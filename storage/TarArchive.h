@@ -73,7 +73,8 @@ public:
         // the members' bytes are still theirs.
         bool isIntact() const;
         // Takes fd (open for reading) as the archive at path, forgetting any
-        // earlier one and every member; false when fd is not a file.
+        // earlier one and every member; false when fd is not a plain file.
+        // Either way fd is closed by this object, not the caller.
         bool hold(const QString& path, int fd);
         void clear();
 
