@@ -120,6 +120,25 @@ public:
     int count = 0;
 };
 
+// A document's save: each adds a page first; a failed one leaves the
+// document modified, with a reason, and its working folder as it was.
+Saver documentSaver(DocumentPackage& document)
+{
+    Saver saver;
+    saver.fileName = QStringLiteral("Comic.comicdoc");
+    saver.save = [&document](const QString& path) {
+        document.comic()->addPage(new CSPage);
+        document.setModified(true);
+        return document.saveDocument(path);
+    };
+    saver.expectFailureReported = [&document] {
+        EXPECT_FALSE(document.lastError().isEmpty());
+        EXPECT_TRUE(document.isModified());
+    };
+    saver.workingFolder = [&document] { return document.workingFolder(); };
+    return saver;
+}
+
 TEST(SaveFaults, ADocumentKeepsItsFileAndStaysModified)
 {
     const QString place = TestEnvironment::makeTempFolder(QStringLiteral("document"));
@@ -136,19 +155,7 @@ TEST(SaveFaults, ADocumentKeepsItsFileAndStaysModified)
     element->setPicture(document.importPicture(place + QStringLiteral("/cyan.png")));
     comic->pageAt(0)->addChild(element);
 
-    Saver saver;
-    saver.fileName = QStringLiteral("Comic.comicdoc");
-    saver.save = [&](const QString& path) {
-        document.comic()->addPage(new CSPage);
-        document.setModified(true);
-        return document.saveDocument(path);
-    };
-    saver.expectFailureReported = [&] {
-        EXPECT_FALSE(document.lastError().isEmpty());
-        EXPECT_TRUE(document.isModified());
-    };
-    saver.workingFolder = [&] { return document.workingFolder(); };
-    expectEveryFailureKeepsTheOldFile(saver);
+    expectEveryFailureKeepsTheOldFile(documentSaver(document));
 }
 
 // The same for a document whose page thumbnails stay in its file: their
@@ -177,19 +184,7 @@ TEST(SaveFaults, ADocumentWithThumbnailsLeftInItsFileKeepsItsFile)
     document.setThumbnailsStayInFile(true);
     ASSERT_TRUE(document.openDocument(source));
 
-    Saver saver;
-    saver.fileName = QStringLiteral("Comic.comicdoc");
-    saver.save = [&](const QString& path) {
-        document.comic()->addPage(new CSPage);
-        document.setModified(true);
-        return document.saveDocument(path);
-    };
-    saver.expectFailureReported = [&] {
-        EXPECT_FALSE(document.lastError().isEmpty());
-        EXPECT_TRUE(document.isModified());
-    };
-    saver.workingFolder = [&] { return document.workingFolder(); };
-    expectEveryFailureKeepsTheOldFile(saver);
+    expectEveryFailureKeepsTheOldFile(documentSaver(document));
     for (int index = 0; index < 3; ++index)
         EXPECT_NE(document.comic()->pageAt(index)->thumbnail(), nullptr) << "page " << index + 1;
 }
