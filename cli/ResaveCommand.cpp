@@ -24,6 +24,9 @@ int resaveDocument(const Cli::Arguments& arguments)
     if (!DocumentPackage::isDocumentPath(output))
         throw Cli::UsageError{QStringLiteral("cannot write \"%1\": the output must be a .comicdoc file").arg(output)};
     DocumentPackage document;
+    // Nothing here looks at a document's thumbnails: they go from the old
+    // file into the new one without a stop in the working folder.
+    document.setThumbnailsStayInFile(true);
     Cli::openIntoDocument(document, input, Cli::salvageRequested(arguments));
     if (document.comic() && !DocumentPackage::isDocumentPath(input))
         drawThumbnails(*document.comic());

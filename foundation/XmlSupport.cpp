@@ -5,10 +5,12 @@
 #include "Utf8.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <tinyxml.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
@@ -144,11 +146,35 @@ bool holdsExactly(QSaveFile& file, qint64 size)
     return fstat(file.handle(), &status) == 0 && status.st_size == size;
 }
 
-} // namespace
-
-bool saveDocument(const TiXmlDocument& document, const QString& path)
+// The scratch save: a hidden temporary file beside the target, renamed over
+// it once it holds every byte, never flushed.
+bool saveScratch(const QByteArray& bytes, const QString& path)
 {
     using Step = SaveFaultPlan::Step;
+    const QFileInfo info(path);
+    const QString temporary = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".part");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        return false;
+    const bool written = !SaveFaultPlan::fails(Step::Write) && file.write(bytes) == bytes.size();
+    // Asked for, though nothing is flushed, so that a fault plan sees the
+    // same steps in either kind of save.
+    const bool flushed = written && !SaveFaultPlan::fails(Step::Flush) && file.size() == bytes.size();
+    file.close();
+    const bool renamed = flushed && !SaveFaultPlan::fails(Step::Rename)
+        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!renamed)
+        QFile::remove(temporary);
+    return renamed;
+}
+
+} // namespace
+
+bool saveDocument(const TiXmlDocument& document, const QString& path, Durability durability)
+{
+    using Step = SaveFaultPlan::Step;
+    if (durability == Durability::Scratch)
+        return saveScratch(printDocument(document), path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

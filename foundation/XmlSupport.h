@@ -24,9 +24,17 @@ int nestingDepth(const char* text, qsizetype length, int limit = kMaxNesting);
 // Parses UTF-8 text into document; false when it is too deep or malformed.
 bool parseDocument(TiXmlDocument& document, const QByteArray& text);
 bool loadDocument(TiXmlDocument& document, const QString& path);
+// How far a save goes to outlive a power cut.
+enum class Durability {
+    // Flushed to disk before it replaces the old file.
+    Flushed,
+    // Not flushed: a file of a working folder that is packed into a flushed
+    // file later, where a crash loses nothing the old file does not hold.
+    Scratch,
+};
 // Writes the document through a temporary file and an atomic rename, so a
 // failed save leaves the file that was there untouched.
-bool saveDocument(const TiXmlDocument& document, const QString& path);
+bool saveDocument(const TiXmlDocument& document, const QString& path, Durability durability = Durability::Flushed);
 QByteArray printDocument(const TiXmlDocument& document);
 
 // The element's text (its first text or CDATA child), empty when it has none.

@@ -206,7 +206,19 @@ PAImage::Result PAImage::decode(const QString& path, int reducedHeight)
 
 PAImage::Result PAImage::decodeRows(const QString& path, int reducedHeight)
 {
-    QImageReader reader(path);
+    QImageReader reader;
+    QBuffer range;
+    if (hasSourceRange() && path == m_sourcePath) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(m_sourceOffset))
+            return Result::GenericFailure;
+        range.setData(file.read(m_sourceLength));
+        if (range.size() != m_sourceLength || !range.open(QIODevice::ReadOnly))
+            return Result::GenericFailure;
+        reader.setDevice(&range);
+    } else {
+        reader.setFileName(path);
+    }
     reader.setAutoTransform(false);
     reader.setAllocationLimit(allocationLimitMegabytes());
     const QSize size = reader.size();
@@ -260,7 +272,7 @@ PAImage::Result PAImage::decodeRows(const QString& path, int reducedHeight)
 PAImage::Result PAImage::loadFromFile(const QString& path)
 {
     m_cacheName = QFileInfo(path).fileName();
-    m_sourcePath = path;
+    setSourcePath(path);
     setImage(QImage());
     return decode(path, 0);
 }
@@ -274,7 +286,13 @@ PAImage::Result PAImage::reload()
     // The picture keeps its name: two pictures of the same file name are
     // stored under different names in a package.
     const QString name = m_cacheName;
-    const Result result = loadFromFile(m_sourcePath);
+    Result result;
+    if (hasSourceRange()) {
+        setImage(QImage());
+        result = decode(m_sourcePath, 0);
+    } else {
+        result = loadFromFile(m_sourcePath);
+    }
     if (!name.isEmpty())
         m_cacheName = name;
     return result;
@@ -343,11 +361,17 @@ RefPtr<PAImage> PAImage::copy(int bitsPerPixel) const
     RefPtr<PAImage> result(new PAImage());
     result->m_storedBottomUp = m_storedBottomUp;
     if (!m_sourcePath.isEmpty() && bitsPerPixel != -1) {
-        if (ok(result->loadFromFile(m_sourcePath)))
+        if (hasSourceRange()) {
+            result->setSourceRange(m_sourcePath, m_sourceOffset, m_sourceLength);
+            result->m_cacheName = m_cacheName;
+            if (ok(result->reload()))
+                return result;
+        } else if (ok(result->loadFromFile(m_sourcePath))) {
             return result;
+        }
         // The file is gone: copy what is in memory instead.
         result->m_cacheName = m_cacheName;
-        result->m_sourcePath = m_sourcePath;
+        result->setSourceRange(m_sourcePath, m_sourceOffset, m_sourceLength);
     }
     if (!isLoaded())
         return result;

@@ -148,7 +148,24 @@ public:
     const QString& cacheName() const { return m_cacheName; }
     void setCacheName(const QString& name) { m_cacheName = name; }
     const QString& sourcePath() const { return m_sourcePath; }
-    void setSourcePath(const QString& path) { m_sourcePath = path; }
+    // The whole file.
+    void setSourcePath(const QString& path)
+    {
+        m_sourcePath = path;
+        m_sourceOffset = 0;
+        m_sourceLength = -1;
+    }
+    // Only length bytes from offset of the file hold the picture (a file
+    // inside an archive).
+    void setSourceRange(const QString& path, qint64 offset, qint64 length)
+    {
+        m_sourcePath = path;
+        m_sourceOffset = offset;
+        m_sourceLength = length;
+    }
+    bool hasSourceRange() const { return m_sourceLength >= 0; }
+    qint64 sourceOffset() const { return m_sourceOffset; }
+    qint64 sourceLength() const { return m_sourceLength; }
     bool isPinned() const { return m_pinned; }
     void setPinned(bool pinned) { m_pinned = pinned; }
     bool isStoredInPackage() const { return m_storedInPackage; }
@@ -183,6 +200,8 @@ private:
     QImage m_image;
     QString m_cacheName;
     QString m_sourcePath;
+    qint64 m_sourceOffset = 0;
+    qint64 m_sourceLength = -1;
     bool m_pinned = false;
     bool m_storedInPackage = false;
     bool m_storedBottomUp = false;

@@ -3,6 +3,7 @@
 #include "Geometry.h"
 #include "PackedColor.h"
 #include "UndoableObject.h"
+#include "XmlSupport.h"
 
 #include <QString>
 #include <QStringList>
@@ -133,7 +134,8 @@ public:
     // --- Comic data file --------------------------------------------------
     TiXmlElement* toXml(TiXmlNode* parent) const;
     // Written through a temporary file, so a failed save leaves the old file.
-    bool saveToFile(const QString& path) const;
+    bool saveToFile(const QString& path,
+                    XmlSupport::Durability durability = XmlSupport::Durability::Flushed) const;
     // Null when the file cannot be read or parsed.
     static CSComic* comicFromFile(const QString& path);
     // Null when the text does not parse.

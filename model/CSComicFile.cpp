@@ -66,11 +66,11 @@ TiXmlElement* CSComic::toXml(TiXmlNode* parent) const
     return comic;
 }
 
-bool CSComic::saveToFile(const QString& path) const
+bool CSComic::saveToFile(const QString& path, XmlSupport::Durability durability) const
 {
     TiXmlDocument document;
     toXml(&document);
-    return XmlSupport::saveDocument(document, path);
+    return XmlSupport::saveDocument(document, path, durability);
 }
 
 CSComic* CSComic::comicFromFile(const QString& path)

@@ -51,7 +51,8 @@ bool AtomicFileWriter::open()
     const QByteArray temporary = QFile::encodeName(m_temporary);
     ::unlink(temporary.constData());
     m_error.clear();
-    const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Readable too, for duplicateHandle.
+    const int fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
@@ -99,6 +100,11 @@ bool AtomicFileWriter::commit()
     }
     syncFolderOf(m_target);
     return true;
+}
+
+int AtomicFileWriter::duplicateHandle() const
+{
+    return m_open ? ::fcntl(m_file.handle(), F_DUPFD_CLOEXEC, 0) : -1;
 }
 
 qint64 AtomicFileWriter::TemporaryFile::writeData(const char* data, qint64 size)

@@ -22,6 +22,11 @@ public:
     // The file that is finally replaced (the link's target for a link).
     QString targetPath() const { return m_target; }
 
+    // A descriptor of its own for the file being written, open for reading
+    // too, that still reads the file after the commit renamed it; -1 when
+    // not open. The caller closes it.
+    int duplicateHandle() const;
+
     bool commit();
     void cancel();
     // Why open, a write or commit failed: the system's reason ("No space

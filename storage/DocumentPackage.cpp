@@ -206,7 +206,16 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     if (fresh.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
     FileFailure failure;
-    if (!TarArchive::unpackArchive(path, fresh, askWhenDamaged, &failure)) {
+    const QString thumbnailsPrefix = QLatin1String(kThumbnailsFolder) + u'/';
+    const auto isThumbnail = [&thumbnailsPrefix](const QString& name) {
+        static const QRegularExpression pattern(kThumbnailPattern);
+        return name.startsWith(thumbnailsPrefix) && pattern.match(name.mid(thumbnailsPrefix.size())).hasMatch();
+    };
+    TarArchive::LeftInArchive inFile;
+    if (!TarArchive::unpackArchive(path, fresh, askWhenDamaged, &failure,
+                                   m_thumbnailsStayInFile ? TarArchive::LeaveInArchive(isThumbnail)
+                                                          : TarArchive::LeaveInArchive(),
+                                   inFile)) {
         removeFolderTree(fresh);
         if (failure.isDamage())
             return fail(QStringLiteral("the file is damaged or not a document"));
@@ -218,9 +227,10 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
         return fail(QStringLiteral("the document holds no readable comic data"));
     }
     addPicturesFromFolder(*comic, fresh + u'/' + QLatin1String(kImagesFolder), true);
-    ThumbnailFiles thumbnails = readThumbnails(*comic, fresh + u'/' + QLatin1String(kThumbnailsFolder));
+    ThumbnailFiles thumbnails = readThumbnails(*comic, fresh + u'/' + QLatin1String(kThumbnailsFolder), inFile);
     replaceWorkingFolder(fresh);
     m_thumbnailFiles = std::move(thumbnails);
+    m_thumbnailsInFile = std::move(inFile);
     setComic(comic);
     m_modified = false;
     m_filePath = path;
@@ -240,16 +250,23 @@ void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folde
 // Nothing is decoded: a page's thumbnail is decoded when something asks for
 // its pixels, and one that is never asked for goes into the next save as
 // the bytes it came with.
-DocumentPackage::ThumbnailFiles DocumentPackage::readThumbnails(CSComic& comic, const QString& folder) const
+DocumentPackage::ThumbnailFiles DocumentPackage::readThumbnails(CSComic& comic, const QString& folder,
+                                                                const TarArchive::LeftInArchive& inFile) const
 {
     ThumbnailFiles files;
     const QStringList names = plainFiles(folder);
     const QSet<QString> present(names.begin(), names.end());
+    std::map<QString, const TarArchive::Member*> members;
+    for (const TarArchive::Member& member : inFile.members())
+        members[QFileInfo(member.name).fileName()] = &member;
     for (int index = 0; index < comic.pageCount(); ++index) {
         const QString name = thumbnailName(index + 1);
-        if (!present.contains(name))
+        const auto member = members.find(name);
+        if (!present.contains(name) && member == members.end())
             continue;
         const RefPtr<PAImage> thumbnail(new PAImage(folder + u'/' + name, false));
+        if (!present.contains(name))
+            thumbnail->setSourceRange(inFile.path(), member->second->offset, member->second->size);
         thumbnail->setStoredBottomUp(true);
         comic.pageAt(index)->setThumbnail(thumbnail.get());
         files[name] = thumbnail;
@@ -274,7 +291,8 @@ bool DocumentPackage::saveDocument(const QString& path)
     const QString folder = workingFolder();
     if (folder.isEmpty())
         return fail(QStringLiteral("no working folder can be made"));
-    if (!m_comic->saveToFile(folder + u'/' + QLatin1String(kComicDataName)))
+    // The working folder's copy is scratch: the document file is flushed.
+    if (!m_comic->saveToFile(folder + u'/' + QLatin1String(kComicDataName), XmlSupport::Durability::Scratch))
         return fail(QStringLiteral("the comic data cannot be written"));
     if (!storePictures() || !storeThumbnails())
         return false;
@@ -347,7 +365,17 @@ bool DocumentPackage::storeThumbnails()
     if (!QDir().mkpath(folder))
         return fail(QStringLiteral("the thumbnail folder cannot be made"));
     const QStringList present = plainFiles(folder);
-    const QSet<QString> existing(present.begin(), present.end());
+    QSet<QString> existing(present.begin(), present.end());
+    // Thumbnails left in the document file count as files of the folder,
+    // unless something wrote into that file since.
+    if (!m_thumbnailsInFile.members().empty() && !m_thumbnailsInFile.isIntact())
+        forgetThumbnailsInFile();
+    std::map<QString, TarArchive::Member> inFile;
+    for (const TarArchive::Member& member : m_thumbnailsInFile.members()) {
+        const QString name = QFileInfo(member.name).fileName();
+        inFile[name] = member;
+        existing.insert(name);
+    }
     std::map<const PAImage*, QString> heldIn;
     for (const auto& [name, picture] : m_thumbnailFiles)
         heldIn.emplace(picture.get(), name);
@@ -357,8 +385,15 @@ bool DocumentPackage::storeThumbnails()
         QString name;
         RefPtr<PAImage> thumbnail;
         QString moving; // hidden link to the file that holds it, or empty: encode
+        const TarArchive::Member* member = nullptr; // or its bytes in the document file
     };
     ThumbnailFiles files;
+    TarArchive::Members staying;
+    const auto stayInFile = [&staying](const TarArchive::Member& member, const QString& name) {
+        TarArchive::Member renamed = member;
+        renamed.name = QLatin1String(kThumbnailsFolder) + u'/' + name;
+        staying.push_back(renamed);
+    };
     std::vector<Change> changes;
     for (int index = 0; index < m_comic->pageCount(); ++index) {
         PAImage* thumbnail = m_comic->pageAt(index)->storedThumbnail();
@@ -368,14 +403,20 @@ bool DocumentPackage::storeThumbnails()
         const auto stored = m_thumbnailFiles.find(name);
         if (stored != m_thumbnailFiles.end() && stored->second.get() == thumbnail && existing.contains(name)) {
             files[name] = thumbnail;
+            if (const auto member = inFile.find(name); member != inFile.end())
+                stayInFile(member->second, name);
             continue;
         }
-        changes.push_back({name, thumbnail, {}});
+        changes.push_back({name, thumbnail, {}, nullptr});
     }
 
     // Nothing is written yet: every file still holds what it held.
     for (Change& change : changes) {
         const auto from = heldIn.find(change.thumbnail.get());
+        if (from != heldIn.end() && inFile.count(from->second)) {
+            change.member = &inFile[from->second];
+            continue;
+        }
         if (from != heldIn.end() && existing.contains(from->second)) {
             const QString moving = folder + QStringLiteral("/.") + change.name + QStringLiteral(".moving");
             QFile::remove(moving);
@@ -388,13 +429,16 @@ bool DocumentPackage::storeThumbnails()
     }
     std::set<const PAImage*> moved;
     for (const Change& change : changes) {
-        if (!change.moving.isEmpty())
+        if (!change.moving.isEmpty() || change.member)
             moved.insert(change.thumbnail.get());
     }
     for (const auto& [name, picture] : m_thumbnailFiles) {
         // Only the map holds it: nothing can ask for its pixels again.
-        if (picture->retainCount() <= 1 || files.count(name) || moved.count(picture.get())
-            || picture->sourcePath() != folder + u'/' + name)
+        if (picture->retainCount() <= 1 || files.count(name) || moved.count(picture.get()))
+            continue;
+        const bool ownFile = picture->sourcePath() == folder + u'/' + name;
+        const bool documentFile = picture->hasSourceRange() && inFile.count(name);
+        if (!ownFile && !documentFile)
             continue;
         // Its file is replaced or removed, and a page held for an undo may
         // bring it back.
@@ -404,6 +448,13 @@ bool DocumentPackage::storeThumbnails()
 
     for (const Change& change : changes) {
         const QString target = folder + u'/' + change.name;
+        if (change.member) {
+            // A file of the name would win over the bytes in the document file.
+            QFile::remove(target);
+            stayInFile(*change.member, change.name);
+            files[change.name] = change.thumbnail;
+            continue;
+        }
         if (!change.moving.isEmpty()) {
             PAImage& thumbnail = *change.thumbnail;
             if (std::rename(QFile::encodeName(change.moving).constData(), QFile::encodeName(target).constData()) == 0) {
@@ -434,6 +485,7 @@ bool DocumentPackage::storeThumbnails()
             files[change.name] = change.thumbnail;
     }
     m_thumbnailFiles = std::move(files);
+    m_thumbnailsInFile.members() = std::move(staying);
     static const QRegularExpression pattern(kThumbnailPattern);
     for (const QString& name : present) {
         if (pattern.match(name).hasMatch() && !m_thumbnailFiles.count(name))
@@ -447,20 +499,88 @@ bool DocumentPackage::writeDocumentFile(const QString& path, const QSet<QString>
     AtomicFileWriter writer(path);
     if (!writer.open())
         return fail(FileFailure::cannotWrite(path, writer.errorString()));
+    m_packed.clear();
+    m_packFailure = FileFailure();
     if (!writeArchive(*writer.device(), leaveOut)) {
         writer.cancel();
-        if (writer.errorString().isEmpty())
-            return fail(QStringLiteral("the document cannot be written"));
+        if (!writer.errorString().isEmpty())
+            return fail(FileFailure::cannotWrite(path, writer.errorString()));
+        // Bytes copied past the device fail without its knowing.
+        if (m_packFailure.isWriteFailure() && m_packFailure.path().isEmpty())
+            return fail(FileFailure::cannotWrite(path, m_packFailure.reason()));
+        if (m_packFailure.failed())
+            return fail(m_packFailure);
+        return fail(QStringLiteral("the document cannot be written"));
+    }
+    // Thumbnails left in the old file are read from the new one from now on:
+    // it is held open from before its rename.
+    const int fd = m_thumbnailsInFile.members().empty() ? -1 : writer.duplicateHandle();
+    if (!writer.commit()) {
+        if (fd >= 0)
+            ::close(fd);
         return fail(FileFailure::cannotWrite(path, writer.errorString()));
     }
-    if (!writer.commit())
-        return fail(FileFailure::cannotWrite(path, writer.errorString()));
+    if (!m_thumbnailsInFile.members().empty())
+        followThumbnailsInto(writer.targetPath(), fd, m_packed);
     return true;
 }
 
 bool DocumentPackage::writeArchive(QIODevice& out, const QSet<QString>& leaveOut)
 {
-    return TarArchive::packFolder(m_workingFolder, out, leaveOut);
+    m_packed.clear();
+    m_packFailure = FileFailure();
+    return TarArchive::packFolder(m_workingFolder, out, leaveOut, m_thumbnailsInFile, &m_packed, &m_packFailure);
+}
+
+void DocumentPackage::followThumbnailsInto(const QString& file, int fd, const TarArchive::Members& members)
+{
+    std::map<QString, const TarArchive::Member*> landed;
+    for (const TarArchive::Member& member : members)
+        landed[member.name] = &member;
+    TarArchive::Members moved;
+    for (const TarArchive::Member& member : m_thumbnailsInFile.members()) {
+        const auto found = landed.find(member.name);
+        if (found == landed.end() || found->second->size != member.size)
+            break;
+        moved.push_back(*found->second);
+    }
+    if (moved.size() != m_thumbnailsInFile.members().size()) {
+        // Not known where they went (a writer that kept no account): they
+        // are drawn again.
+        if (fd >= 0)
+            ::close(fd);
+        forgetThumbnailsInFile();
+        return;
+    }
+    if (!m_thumbnailsInFile.hold(file, fd)) {
+        forgetThumbnailsInFile();
+        return;
+    }
+    m_thumbnailsInFile.members() = std::move(moved);
+    for (const auto& [name, thumbnail] : m_thumbnailFiles) {
+        const TarArchive::Member* member =
+            m_thumbnailsInFile.find(QLatin1String(kThumbnailsFolder) + u'/' + name);
+        if (member && thumbnail->hasSourceRange())
+            thumbnail->setSourceRange(file, member->offset, member->size);
+    }
+}
+
+// Thumbnails whose bytes can no longer be trusted lose their source: a page
+// asking for one draws it again.
+void DocumentPackage::forgetThumbnailsInFile()
+{
+    for (auto it = m_thumbnailFiles.begin(); it != m_thumbnailFiles.end();) {
+        PAImage& thumbnail = *it->second;
+        if (!thumbnail.hasSourceRange()) {
+            ++it;
+            continue;
+        }
+        // One with its pixels keeps them, and goes into the next save from there.
+        const bool loaded = thumbnail.isLoaded();
+        thumbnail.setSourcePath(QString());
+        it = loaded ? std::next(it) : m_thumbnailFiles.erase(it);
+    }
+    m_thumbnailsInFile.clear();
 }
 
 // --- Snapshots ------------------------------------------------------------------------------
@@ -586,6 +706,7 @@ bool DocumentPackage::openSnapshot(const QString& folder, const QString& origina
     addPicturesFromFolder(*comic, images, true);
     replaceWorkingFolder(fresh);
     m_thumbnailFiles.clear();
+    m_thumbnailsInFile.clear();
     setComic(comic);
     m_modified = true;
     m_filePath = originalPath;

@@ -94,6 +94,15 @@ public:
     const FileFailure& lastFailure() const { return m_lastFailure; }
 
     // --- Opening and saving -------------------------------------------------
+    // Whether opening leaves the page thumbnails in the document file rather
+    // than unpacking them: the file is held open, a thumbnail is decoded from
+    // its place in it when asked for, and a save copies unchanged ones from
+    // there into the new file. Worth it where a document is opened to be
+    // saved again at once (the command-line tool): a save then writes no
+    // thumbnail file at all. Should the file be written to meanwhile (by
+    // another program), its thumbnails are left out of the next save and
+    // drawn again. Off by default.
+    void setThumbnailsStayInFile(bool stay) { m_thumbnailsStayInFile = stay; }
     // Without a question a damaged file is refused.
     bool openDocument(const QString& path, const DamagedFileQuestion& askWhenDamaged = {});
     bool saveDocument(const QString& path);
@@ -176,7 +185,12 @@ private:
     bool writeDocumentFile(const QString& path, const QSet<QString>& leaveOut);
     // Which thumbnail the working folder's file of each name holds.
     using ThumbnailFiles = std::map<QString, RefPtr<PAImage>>;
-    ThumbnailFiles readThumbnails(CSComic& comic, const QString& folder) const;
+    ThumbnailFiles readThumbnails(CSComic& comic, const QString& folder,
+                                  const TarArchive::LeftInArchive& inFile) const;
+    // After a save, thumbnails still in a document file are read from the
+    // new one; members tells where they landed in it.
+    void followThumbnailsInto(const QString& file, int fd, const TarArchive::Members& members);
+    void forgetThumbnailsInFile();
     void replaceWorkingFolder(const QString& folder);
 
     TemporaryRoot& m_root;
@@ -191,4 +205,11 @@ private:
     FileFailure m_lastFailure;
     // A page whose thumbnail is the one its file already holds keeps the file.
     ThumbnailFiles m_thumbnailFiles;
+    bool m_thumbnailsStayInFile = false;
+    // Thumbnail files not unpacked into the working folder, by their names
+    // there, and the document file that holds them.
+    TarArchive::LeftInArchive m_thumbnailsInFile;
+    // What the last packing wrote where, and why it failed.
+    TarArchive::Members m_packed;
+    FileFailure m_packFailure;
 };

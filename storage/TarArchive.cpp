@@ -14,8 +14,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <utility>
 
@@ -90,10 +92,152 @@ bool buildHeader(Block& header, const QByteArray& name, qint64 size, qint64 mtim
     return true;
 }
 
+// Copies size bytes at offset of the file in to out, in the kernel where out
+// is a file of its own (no pass through this process), else through a
+// buffer. Every chunk first asks the armed SaveFaultPlan. On failure errno
+// tells why; a source that ends early sets shrank.
+class ByteCopier
+{
+public:
+    explicit ByteCopier(QIODevice& out) : m_out(out)
+    {
+        auto* file = qobject_cast<QFileDevice*>(&out);
+        if (file && file->handle() >= 0 && !file->isSequential())
+            m_file = file;
+    }
+
+    bool copy(int in, qint64 offset, qint64 size, bool& shrank)
+    {
+        shrank = false;
+        m_readFailed = false;
+        m_deviceFailed = false;
+        if (m_file && m_kernelCopies) {
+            const Copy copied = copyInKernel(in, offset, size, shrank);
+            if (copied != Copy::NotBetweenThese)
+                return copied == Copy::Done;
+        }
+        return copyThroughBuffer(in, offset, size, shrank);
+    }
+
+    // The last failure was reading the source, or the device's own (its
+    // errorString tells why) rather than errno's.
+    bool readFailed() const { return m_readFailed; }
+    bool deviceFailedLast() const { return m_deviceFailed; }
+
+private:
+    enum class Copy { Done, Failed, NotBetweenThese };
+
+    Copy copyInKernel(int in, qint64 offset, qint64 size, bool& shrank)
+    {
+        // Qt's buffer goes first; Qt's position is set past the copy after it.
+        if (!m_file->flush()) {
+            deviceFailed();
+            return Copy::Failed;
+        }
+        const qint64 start = m_file->pos();
+        loff_t from = offset;
+        loff_t to = start;
+        qint64 left = size;
+        while (left > 0) {
+            if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+                errno = ENOSPC;
+                return Copy::Failed;
+            }
+            const ssize_t copied = ::copy_file_range(in, &from, m_file->handle(), &to,
+                                                     std::size_t(std::min<qint64>(left, kKernelChunk)), 0);
+            if (copied < 0 && errno == EINTR)
+                continue;
+            if (copied < 0 && left == size
+                && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                // Not between these two files (another file system, or a
+                // file copied into itself): nothing is copied yet, the
+                // buffer does it. Other file systems stay other ones.
+                if (errno != EINVAL)
+                    m_kernelCopies = false;
+                return Copy::NotBetweenThese;
+            }
+            if (copied < 0)
+                return Copy::Failed;
+            if (copied == 0) {
+                shrank = true;
+                return Copy::Failed;
+            }
+            left -= copied;
+        }
+        if (!m_file->seek(start + size)) {
+            deviceFailed();
+            return Copy::Failed;
+        }
+        startWriteBack(start + size);
+        return Copy::Done;
+    }
+
+    bool copyThroughBuffer(int in, qint64 offset, qint64 size, bool& shrank)
+    {
+        QByteArray buffer(int(std::min<qint64>(size, kCopyChunk)), Qt::Uninitialized);
+        qint64 done = 0;
+        while (done < size) {
+            const qint64 want = std::min<qint64>(size - done, kCopyChunk);
+            const ssize_t got = ::pread(in, buffer.data(), std::size_t(want), off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                m_readFailed = true;
+                return false;
+            }
+            if (got == 0) {
+                shrank = true;
+                return false;
+            }
+            if (m_out.write(buffer.constData(), got) != got)
+                return deviceFailed();
+            done += got;
+        }
+        return true;
+    }
+
+    static constexpr qint64 kKernelChunk = qint64(1) << 30;
+    static constexpr qint64 kWriteBackStep = qint64(4) << 20;
+
+    // The archive is flushed to disk once it is whole; the disk starts on
+    // what is written so far every few megabytes, so that the final flush
+    // has little left to wait for. Only a hint: failures show at the flush.
+    void startWriteBack(qint64 end)
+    {
+        if (end - m_writeBackFrom < kWriteBackStep)
+            return;
+        ::sync_file_range(m_file->handle(), m_writeBackFrom, end - m_writeBackFrom, SYNC_FILE_RANGE_WRITE);
+        m_writeBackFrom = end;
+    }
+
+    bool deviceFailed()
+    {
+        m_deviceFailed = true;
+        return false;
+    }
+
+    QIODevice& m_out;
+    QFileDevice* m_file = nullptr;
+    bool m_kernelCopies = true;
+    qint64 m_writeBackFrom = 0;
+    bool m_readFailed = false;
+    bool m_deviceFailed = false;
+};
+
 class ArchiveWriter
 {
 public:
-    explicit ArchiveWriter(QIODevice& out, const QSet<QString>& leaveOut) : m_out(out), m_leaveOut(leaveOut) {}
+    ArchiveWriter(QIODevice& out, const QSet<QString>& leaveOut, const TarArchive::LeftInArchive* from = nullptr,
+                  TarArchive::Members* packed = nullptr)
+        : m_out(out), m_leaveOut(leaveOut), m_from(from), m_packed(packed), m_copier(out)
+    {
+        if (m_from) {
+            for (const TarArchive::Member& member : m_from->members()) {
+                const qsizetype slash = member.name.lastIndexOf(u'/');
+                m_borrowed[slash < 0 ? QString() : member.name.left(slash)].push_back(&member);
+            }
+        }
+    }
 
     const FileFailure& failure() const { return m_failure; }
 
@@ -107,23 +251,43 @@ public:
         QDir dir(folder);
         const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System,
                                                         QDir::Unsorted);
-        QFileInfoList files, folders;
+        // A file of the folder or one borrowed from another archive.
+        struct File
+        {
+            QString fileName;
+            QFileInfo info;
+            const TarArchive::Member* member = nullptr;
+        };
+        std::vector<File> files;
+        QFileInfoList folders;
+        QSet<QString> onDisk;
         for (const QFileInfo& entry : entries) {
             if (entry.fileName().startsWith(u'.') || entry.isSymLink())
                 continue;
             const QString name = relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();
             if (m_leaveOut.contains(name))
                 continue;
+            onDisk.insert(entry.fileName());
             if (entry.isDir())
                 folders << entry;
             else if (entry.isFile())
-                files << entry;
+                files.push_back({entry.fileName(), entry, nullptr});
         }
+        if (const auto borrowed = m_borrowed.find(relative); borrowed != m_borrowed.end()) {
+            for (const TarArchive::Member* member : borrowed->second) {
+                const QString fileName = member->name.mid(relative.isEmpty() ? 0 : relative.size() + 1);
+                if (m_leaveOut.contains(member->name) || onDisk.contains(fileName))
+                    continue;
+                onDisk.insert(fileName);
+                files.push_back({fileName, QFileInfo(), member});
+            }
+        }
+        std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.fileName < b.fileName; });
         auto byName = [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); };
-        std::sort(files.begin(), files.end(), byName);
         std::sort(folders.begin(), folders.end(), byName);
-        for (const QFileInfo& file : files) {
-            if (!writeFile(file, relative.isEmpty() ? file.fileName() : relative + u'/' + file.fileName()))
+        for (const File& file : files) {
+            const QString name = relative.isEmpty() ? file.fileName : relative + u'/' + file.fileName;
+            if (!(file.member ? writeMember(*file.member, name) : writeFile(file.info, name)))
                 return false;
         }
         for (const QFileInfo& sub : folders) {
@@ -143,8 +307,10 @@ public:
 private:
     bool write(const char* data, qint64 size)
     {
-        if (m_out.write(data, size) == size)
+        if (m_out.write(data, size) == size) {
+            m_written += size;
             return true;
+        }
         m_failure = FileFailure::cannotWrite(QString(), m_out.errorString());
         return false;
     }
@@ -159,38 +325,56 @@ private:
         return write(header.data(), kBlock);
     }
 
-    bool writeFile(const QFileInfo& info, const QString& name)
+    // The file's bytes, then the padding to a whole block. A file that grew
+    // while being read is cut at the size in its header.
+    bool writeBytes(const QString& name, int in, qint64 offset, qint64 size, qint64 mtime, const QString& source)
     {
-        QFile in(info.filePath());
-        if (!in.open(QIODevice::ReadOnly)) {
-            m_failure = FileFailure::cannotRead(info.filePath(), in.errorString());
+        if (!writeHeader(name, size, mtime, false))
+            return false;
+        const qint64 start = m_written;
+        bool shrank = false;
+        if (!m_copier.copy(in, offset, size, shrank)) {
+            const int error = errno;
+            if (shrank)
+                m_failure = FileFailure::cannotRead(source, QStringLiteral("it shrank while being read"));
+            else if (m_copier.readFailed())
+                m_failure = FileFailure::cannotRead(source, FileFailure::systemReason(error));
+            else
+                m_failure = FileFailure::cannotWrite(
+                    QString(), m_copier.deviceFailedLast() ? m_out.errorString() : FileFailure::systemReason(error));
             return false;
         }
-        const qint64 size = in.size();
-        if (!writeHeader(name, size, info.lastModified().toSecsSinceEpoch(), false))
-            return false;
-        qint64 copied = 0;
-        QByteArray buffer;
-        while (copied < size) {
-            buffer = in.read(std::min(kCopyChunk, size - copied));
-            if (buffer.isEmpty()) {
-                m_failure = FileFailure::cannotRead(info.filePath(), in.error() != QFileDevice::NoError
-                                                                          ? in.errorString()
-                                                                          : QStringLiteral("it shrank while being read"));
-                return false;
-            }
-            if (!write(buffer.constData(), buffer.size()))
-                return false;
-            copied += buffer.size();
-        }
-        // A file that grew while being read is cut at the size in its header.
+        m_written += size;
+        if (m_packed)
+            m_packed->push_back({name, start, size, mtime});
         const qint64 padding = (kBlock - size % kBlock) % kBlock;
         static const Block zero{};
         return write(zero.data(), padding);
     }
 
+    bool writeFile(const QFileInfo& info, const QString& name)
+    {
+        QFile in(info.filePath());
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            m_failure = FileFailure::cannotRead(info.filePath(), in.errorString());
+            return false;
+        }
+        return writeBytes(name, in.handle(), 0, in.size(), info.lastModified().toSecsSinceEpoch(), info.filePath());
+    }
+
+    bool writeMember(const TarArchive::Member& member, const QString& name)
+    {
+        return writeBytes(name, m_from->fd(), member.offset, member.size, member.mtime, m_from->path());
+    }
+
     QIODevice& m_out;
     const QSet<QString>& m_leaveOut;
+    const TarArchive::LeftInArchive* m_from;
+    TarArchive::Members* m_packed;
+    ByteCopier m_copier;
+    // The borrowed members by the folder that holds them.
+    std::map<QString, std::vector<const TarArchive::Member*>> m_borrowed;
+    qint64 m_written = 0;
     FileFailure m_failure;
 };
 
@@ -330,8 +514,9 @@ FileDescriptor openFolderChain(int root, const QList<QByteArray>& folders)
 class ArchiveReader
 {
 public:
-    ArchiveReader(QFile& in, int destination, const QString& destinationPath)
-        : m_in(in), m_destination(destination), m_destinationPath(destinationPath)
+    ArchiveReader(QFile& in, int destination, const QString& destinationPath,
+                  const TarArchive::LeaveInArchive& leaveIn = {}, TarArchive::Members* left = nullptr)
+        : m_in(in), m_destination(destination), m_destinationPath(destinationPath), m_leaveIn(leaveIn), m_left(left)
     {
     }
 
@@ -426,6 +611,12 @@ private:
         if (type == 'g')
             return skip(size);
         const QByteArray name = entryName(header);
+        if ((type == '0' || type == '\0') && m_leaveIn && m_left) {
+            quint64 mtime = 0;
+            readNumber(&header[136], 12, mtime);
+            if (m_leaveIn(QFile::decodeName(name)))
+                return leaveFile(name, size, qint64(mtime));
+        }
         if (type == '0' || type == '\0')
             return extractFile(name, size);
         if (type == '5')
@@ -474,6 +665,27 @@ private:
         return true;
     }
 
+    // A file left where it is: its folders are made, its place noted.
+    bool leaveFile(const QByteArray& name, quint64 size, qint64 mtime)
+    {
+        QList<QByteArray> components;
+        if (!safeComponents(name, components))
+            return false;
+        const QList<QByteArray> folders = components.mid(0, components.size() - 1);
+        // Files left in one folder follow one another: it is made once.
+        if (folders != m_leftFolders) {
+            if (!openFolderChain(m_destination, folders).valid())
+                return writeFailed(folders);
+            m_leftFolders = folders;
+        }
+        const qint64 offset = m_in.pos();
+        if (!skip(size))
+            return false;
+        m_left->push_back({QFile::decodeName(components.join('/')), offset, qint64(size), mtime});
+        ++m_extracted;
+        return true;
+    }
+
     bool extractFile(const QByteArray& name, quint64 size)
     {
         QList<QByteArray> components;
@@ -487,19 +699,56 @@ private:
                                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!file.valid())
             return writeFailed(components);
+        const auto dropFile = [&] {
+            // A file the destination could not take is not kept half written.
+            writeFailed(components);
+            file.reset();
+            ::unlinkat(folder.get(), fileName.constData(), 0);
+            return false;
+        };
         quint64 left = size;
+        if (m_kernelCopies) {
+            // Straight from the archive's pages into the file's.
+            loff_t from = m_in.pos();
+            while (left > 0) {
+                if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
+                    errno = ENOSPC;
+                    return dropFile();
+                }
+                const ssize_t copied = ::copy_file_range(m_in.handle(), &from, file.get(), nullptr,
+                                                         std::size_t(std::min<quint64>(left, quint64(1) << 30)), 0);
+                if (copied < 0 && errno == EINTR)
+                    continue;
+                if (copied < 0 && left == size
+                    && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                    m_kernelCopies = false;
+                    break;
+                }
+                if (copied < 0) {
+                    const int error = errno;
+                    if (error == EIO) {
+                        m_failure = FileFailure::cannotRead(m_in.fileName(), FileFailure::systemReason(error));
+                        return false;
+                    }
+                    return dropFile();
+                }
+                if (copied == 0) {
+                    // Cut short: what arrived stays, as with a read.
+                    m_in.seek(m_in.size());
+                    return false;
+                }
+                left -= quint64(copied);
+            }
+            if (!m_in.seek(qint64(from)))
+                return readFailed();
+        }
         QByteArray buffer;
         while (left > 0) {
             buffer = m_in.read(qint64(std::min<quint64>(left, kCopyChunk)));
             if (buffer.isEmpty())
                 return readFailed();
-            if (!writeAll(file.get(), buffer)) {
-                // A file the destination could not take is not kept half written.
-                writeFailed(components);
-                file.reset();
-                ::unlinkat(folder.get(), fileName.constData(), 0);
-                return false;
-            }
+            if (!writeAll(file.get(), buffer))
+                return dropFile();
             left -= quint64(buffer.size());
         }
         if (::close(file.release()) != 0) {
@@ -539,6 +788,10 @@ private:
     QFile& m_in;
     int m_destination;
     QString m_destinationPath;
+    TarArchive::LeaveInArchive m_leaveIn;
+    TarArchive::Members* m_left;
+    QList<QByteArray> m_leftFolders{QByteArray()};
+    bool m_kernelCopies = true;
     int m_extracted = 0;
     QByteArray m_longName;
     FileFailure m_failure;
@@ -567,12 +820,108 @@ bool makeDestination(const QString& destination)
 
 } // namespace
 
+// --- Files left in an archive ---------------------------------------------------
+
+TarArchive::LeftInArchive::~LeftInArchive()
+{
+    clear();
+}
+
+TarArchive::LeftInArchive::LeftInArchive(LeftInArchive&& other) noexcept
+    : m_path(std::move(other.m_path)), m_fd(std::exchange(other.m_fd, -1)), m_size(other.m_size),
+      m_mtime(other.m_mtime), m_ctime(other.m_ctime), m_members(std::move(other.m_members))
+{
+    other.m_members.clear();
+}
+
+TarArchive::LeftInArchive& TarArchive::LeftInArchive::operator=(LeftInArchive&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_path = std::move(other.m_path);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_size = other.m_size;
+        m_mtime = other.m_mtime;
+        m_ctime = other.m_ctime;
+        m_members = std::move(other.m_members);
+        other.m_members.clear();
+    }
+    return *this;
+}
+
+namespace {
+
+qint64 nanoseconds(const timespec& time)
+{
+    return qint64(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+} // namespace
+
+bool TarArchive::LeftInArchive::hold(const QString& path, int fd)
+{
+    clear();
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_path = path;
+    m_fd = fd;
+    m_size = status.st_size;
+    m_mtime = nanoseconds(status.st_mtim);
+    m_ctime = nanoseconds(status.st_ctim);
+    return true;
+}
+
+void TarArchive::LeftInArchive::clear()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    m_members.clear();
+}
+
+const TarArchive::Member* TarArchive::LeftInArchive::find(const QString& name) const
+{
+    for (const Member& member : m_members) {
+        if (member.name == name)
+            return &member;
+    }
+    return nullptr;
+}
+
+bool TarArchive::LeftInArchive::isIntact() const
+{
+    // Any write changes the change time, whatever it does to the rest.
+    struct stat status;
+    return m_fd >= 0 && ::fstat(m_fd, &status) == 0 && status.st_size == m_size
+        && nanoseconds(status.st_mtim) == m_mtime && nanoseconds(status.st_ctim) == m_ctime;
+}
+
+// --- Packing and unpacking ----------------------------------------------------------
+
 bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut,
                             FileFailure* failure)
 {
     if (!QFileInfo(folder).isDir())
         return failWith(failure, FileFailure::cannotRead(folder, QStringLiteral("no such folder")));
     ArchiveWriter writer(out, leaveOut);
+    if (writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd())
+        return true;
+    return failWith(failure, writer.failure());
+}
+
+bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut,
+                            const LeftInArchive& from, Members* packed, FileFailure* failure)
+{
+    if (!QFileInfo(folder).isDir())
+        return failWith(failure, FileFailure::cannotRead(folder, QStringLiteral("no such folder")));
+    if (!from.members().empty() && !from.isIntact())
+        return failWith(failure, FileFailure::cannotRead(from.path(), QStringLiteral("it changed while being used")));
+    ArchiveWriter writer(out, leaveOut, &from, packed);
     if (writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd())
         return true;
     return failWith(failure, writer.failure());
@@ -603,6 +952,15 @@ bool TarArchive::packFolder(const QString& folder, const QString& archivePath, c
 bool TarArchive::unpackArchive(const QString& archivePath, const QString& destination,
                                const DamagedArchiveQuestion& askWhenDamaged, FileFailure* failure)
 {
+    LeftInArchive none;
+    return unpackArchive(archivePath, destination, askWhenDamaged, failure, {}, none);
+}
+
+bool TarArchive::unpackArchive(const QString& archivePath, const QString& destination,
+                               const DamagedArchiveQuestion& askWhenDamaged, FileFailure* failure,
+                               const LeaveInArchive& leaveIn, LeftInArchive& left)
+{
+    left.clear();
     QFile in(archivePath);
     if (!in.open(QIODevice::ReadOnly))
         return failWith(failure, FileFailure::cannotRead(archivePath, in.errorString()));
@@ -611,13 +969,25 @@ bool TarArchive::unpackArchive(const QString& archivePath, const QString& destin
     const FileDescriptor root(::open(QFile::encodeName(destination).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!root.valid())
         return failWith(failure, FileFailure::cannotWrite(destination, FileFailure::systemReason(errno)));
-    ArchiveReader reader(in, root.get(), destination);
-    if (reader.extractAll())
-        return true;
+    // Held before anything is read, so that a write into the archive from
+    // now on shows. An archive that cannot be held (not a plain file) is
+    // unpacked whole.
+    LeftInArchive held;
+    const bool leaving =
+        leaveIn && held.hold(QFileInfo(archivePath).absoluteFilePath(), ::fcntl(in.handle(), F_DUPFD_CLOEXEC, 0));
+    ArchiveReader reader(in, root.get(), destination, leaving ? leaveIn : LeaveInArchive(),
+                         leaving ? &held.members() : nullptr);
+    bool unpacked = reader.extractAll();
     // Only damage may be answered by keeping what could be read.
-    if (reader.failure().isDamage() && askWhenDamaged && askWhenDamaged())
-        return true;
-    return failWith(failure, reader.failure());
+    if (!unpacked && reader.failure().isDamage() && askWhenDamaged && askWhenDamaged())
+        unpacked = true;
+    if (!unpacked)
+        return failWith(failure, reader.failure());
+    // The members' bytes are read from this very file later, whatever the
+    // path names by then.
+    if (!held.members().empty())
+        left = std::move(held);
+    return true;
 }
 
 QString TarArchive::damagedArchiveMessage()

@@ -1,8 +1,10 @@
 // Resaving a comic of 1,000 pages, each with its thumbnail and nothing else
 // changed, against GNU tar unpacking the same archive and packing it again.
-// Three runs, one after the other in the same process: the document opened
-// and saved in this process, "panelora-cli resave" as a whole process (when
-// it is built beside this program), and tar -x followed by tar -c.
+// Runs one after the other in the same process: the document opened and
+// saved in this process (thumbnails unpacked into the working folder, as
+// the program does, and left in the document file, as the command-line tool
+// does), "panelora-cli resave" as a whole process (when it is built beside
+// this program), and tar -x followed by tar -c.
 
 #include "CSComic.h"
 #include "CSPage.h"
@@ -97,11 +99,18 @@ void BM_ResaveThousandPagesInProcess(benchmark::State& state)
     const QString out = f.place.path() + QStringLiteral("/InProcess.comicdoc");
     for (auto _ : state) {
         DocumentPackage package(*f.root);
+        package.setThumbnailsStayInFile(state.range(0) != 0);
         if (!package.openDocument(f.document) || !package.saveDocument(out))
             state.SkipWithError("the resave failed");
     }
 }
-BENCHMARK(BM_ResaveThousandPagesInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ResaveThousandPagesInProcess)
+    ->ArgName("thumbnailsLeftInFile")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_ResaveThousandPagesCli(benchmark::State& state)
 {

@@ -119,6 +119,11 @@ TEST_F(DocumentCommands, ResaveStoresOnlyUsedPicturesAndTheDocumentDrawsTheSame)
     const CliRun again = run({QStringLiteral("resave"), capitals, capitals});
     ASSERT_EQ(again.status, 0) << again.errText().toStdString();
     EXPECT_EQ(info(capitals)["pages"].toArray(), info(comic)["pages"].toArray());
+    // The document's thumbnail goes into the new file as the bytes it was.
+    const QString resaved = dir + QStringLiteral("/resaved");
+    ASSERT_EQ(run({QStringLiteral("unpack"), capitals, resaved}).status, 0);
+    EXPECT_EQ(readFile(resaved + QStringLiteral("/Thumbnails/Page_1.tif")),
+              readFile(folder + QStringLiteral("/Thumbnails/Page_1.tif")));
 
     // Every command cleans its working folders up when it ends.
     QStringList left = treeOf(runtime + QStringLiteral("/Oxlen/Panelora"));

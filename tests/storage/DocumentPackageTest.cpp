@@ -253,7 +253,9 @@ bool showsMark(PAImage* thumbnail, QColor colour)
         && thumbnail->image().pixel(1, thumbnail->height() - 2) == qRgb(0, 0, 0);
 }
 
-class LazyThumbnailTest : public DocumentPackageTest
+// Each case runs with the thumbnails unpacked into the working folder and
+// with them left in the document file.
+class LazyThumbnailTest : public DocumentPackageTest, public ::testing::WithParamInterface<bool>
 {
 protected:
     // A saved comic of three pages marked red, green and blue; its
@@ -285,9 +287,10 @@ protected:
     std::vector<QByteArray> stored;
 };
 
-TEST_F(LazyThumbnailTest, OpeningAndSavingDecodeNoThumbnailAndKeepTheirBytes)
+TEST_P(LazyThumbnailTest, OpeningAndSavingDecodeNoThumbnailAndKeepTheirBytes)
 {
     DocumentPackage reopened(*root);
+    reopened.setThumbnailsStayInFile(GetParam());
     ASSERT_TRUE(reopened.openDocument(path)) << reopened.lastError().toStdString();
     const QString resaved = place + QStringLiteral("/Resaved.comicdoc");
     ASSERT_TRUE(reopened.saveDocument(resaved));
@@ -307,9 +310,10 @@ TEST_F(LazyThumbnailTest, OpeningAndSavingDecodeNoThumbnailAndKeepTheirBytes)
 // Pages inserted, moved and removed: each thumbnail that only changed its
 // page number goes to its new file as the bytes it had, undecoded, and
 // still decodes to its own picture afterwards.
-TEST_F(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
+TEST_P(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
 {
     DocumentPackage reopened(*root);
+    reopened.setThumbnailsStayInFile(GetParam());
     ASSERT_TRUE(reopened.openDocument(path));
     CSComic& comic = *reopened.comic();
     comic.insertPageAtIndex(new CSPage, 0); // new, red, green, blue
@@ -320,7 +324,7 @@ TEST_F(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
     EXPECT_EQ(savedThumbnail(contents, 2), stored[2]);
     EXPECT_EQ(savedThumbnail(contents, 3), stored[0]);
     EXPECT_EQ(savedThumbnail(contents, 4), stored[1]);
-    EXPECT_EQ(filesIn(reopened.workingFolder() + QStringLiteral("/Thumbnails")).size(), 3)
+    EXPECT_EQ(filesIn(reopened.workingFolder() + QStringLiteral("/Thumbnails")).size(), GetParam() ? 0 : 3)
         << "nothing is left beside the thumbnails";
     for (int index = 1; index < 4; ++index)
         EXPECT_FALSE(comic.pageAt(index)->storedThumbnail()->isLoaded());
@@ -341,6 +345,7 @@ TEST_F(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
 
     ASSERT_TRUE(reopened.saveDocument(path));
     DocumentPackage again(*root);
+    again.setThumbnailsStayInFile(GetParam());
     ASSERT_TRUE(again.openDocument(path));
     for (int index = 1; index < 4; ++index)
         EXPECT_TRUE(showsMark(again.comic()->pageAt(index)->thumbnail(), colours[size_t((index + 1) % 3)]))
@@ -350,7 +355,7 @@ TEST_F(LazyThumbnailTest, ThumbnailsOfMovedPagesTakeTheirBytesAlong)
 // A thumbnail file that does not decode never stops the document opening;
 // the page simply has no thumbnail once something asks, and the next save
 // stores none for it.
-TEST_F(LazyThumbnailTest, ADamagedThumbnailLeavesItsPageWithoutOne)
+TEST_P(LazyThumbnailTest, ADamagedThumbnailLeavesItsPageWithoutOne)
 {
     const QString contents = unpacked(path);
     writeFile(contents + QStringLiteral("/Thumbnails/Page_2.tif"), QByteArray("II*\0 not a thumbnail"));
@@ -358,6 +363,7 @@ TEST_F(LazyThumbnailTest, ADamagedThumbnailLeavesItsPageWithoutOne)
     ASSERT_TRUE(TarArchive::packFolder(contents, damaged));
 
     DocumentPackage open(*root);
+    open.setThumbnailsStayInFile(GetParam());
     ASSERT_TRUE(open.openDocument(damaged)) << open.lastError().toStdString();
     EXPECT_TRUE(showsMark(open.comic()->pageAt(0)->thumbnail(), Qt::red));
     EXPECT_EQ(open.comic()->pageAt(1)->thumbnail(), nullptr);
@@ -369,9 +375,10 @@ TEST_F(LazyThumbnailTest, ADamagedThumbnailLeavesItsPageWithoutOne)
 }
 
 // A page copied from an opened document carries a decoded copy of its thumbnail.
-TEST_F(LazyThumbnailTest, ACopiedPageHasItsThumbnailDecoded)
+TEST_P(LazyThumbnailTest, ACopiedPageHasItsThumbnailDecoded)
 {
     DocumentPackage open(*root);
+    open.setThumbnailsStayInFile(GetParam());
     ASSERT_TRUE(open.openDocument(path));
     struct TreeDeleter
     {
@@ -383,6 +390,67 @@ TEST_F(LazyThumbnailTest, ACopiedPageHasItsThumbnailDecoded)
     ASSERT_NE(page->storedThumbnail(), nullptr);
     EXPECT_TRUE(page->storedThumbnail()->isLoaded());
     EXPECT_TRUE(showsMark(page->thumbnail(), Qt::blue));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, LazyThumbnailTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LeftInTheFile" : "Unpacked";
+                         });
+
+using ThumbnailsLeftInTheFileTest = LazyThumbnailTest;
+
+// Saved over itself and elsewhere, the document keeps its thumbnails' bytes
+// without one ever reaching the working folder, and each decodes from
+// wherever the last save put it (the comic data grows with every save, so
+// the thumbnails move within the file).
+TEST_F(ThumbnailsLeftInTheFileTest, FollowTheDocumentFromFileToFile)
+{
+    DocumentPackage open(*root);
+    open.setThumbnailsStayInFile(true);
+    ASSERT_TRUE(open.openDocument(path));
+    const QString thumbnails = open.workingFolder() + QStringLiteral("/Thumbnails");
+    EXPECT_TRUE(QFileInfo(thumbnails).isDir());
+    for (const QString& target : {path, place + QStringLiteral("/Elsewhere.comicdoc"), path}) {
+        SCOPED_TRACE(target.toStdString());
+        open.comic()->addPage(new CSPage);
+        ASSERT_TRUE(open.saveDocument(target)) << open.lastError().toStdString();
+        EXPECT_TRUE(filesIn(thumbnails).isEmpty());
+        const QString contents = unpacked(target);
+        for (int index = 0; index < 3; ++index) {
+            EXPECT_EQ(savedThumbnail(contents, index + 1), stored[size_t(index)]) << "page " << index + 1;
+            PAImage* thumbnail = open.comic()->pageAt(index)->thumbnail();
+            EXPECT_TRUE(showsMark(thumbnail, colours[size_t(index)])) << "page " << index + 1;
+            if (thumbnail) {
+                EXPECT_TRUE(thumbnail->unload());
+            }
+        }
+    }
+}
+
+// Another program writing into the open document's file spoils the bytes
+// left there: the next save leaves those thumbnails out (they are drawn
+// again) rather than carry whatever the file holds now.
+TEST_F(ThumbnailsLeftInTheFileTest, AreLeftOutWhenTheFileWasWrittenMeanwhile)
+{
+    DocumentPackage open(*root);
+    open.setThumbnailsStayInFile(true);
+    ASSERT_TRUE(open.openDocument(path));
+    // Page 1's pixels are in memory before the file changes.
+    EXPECT_TRUE(showsMark(open.comic()->pageAt(0)->thumbnail(), Qt::red));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 1));
+        ASSERT_EQ(file.write("\0", 1), 1);
+    }
+    const QString resaved = place + QStringLiteral("/Resaved.comicdoc");
+    ASSERT_TRUE(open.saveDocument(resaved)) << open.lastError().toStdString();
+    const QString contents = unpacked(resaved);
+    EXPECT_EQ(filesIn(contents + QStringLiteral("/Thumbnails")), QStringList{QStringLiteral("Page_1.tif")});
+    const RefPtr<PAImage> saved(new PAImage(QImage(contents + QStringLiteral("/Thumbnails/Page_1.tif")).mirrored()));
+    EXPECT_TRUE(showsMark(saved.get(), Qt::red));
+    EXPECT_EQ(open.comic()->pageAt(1)->thumbnail(), nullptr);
+    EXPECT_EQ(open.comic()->pageAt(2)->thumbnail(), nullptr);
 }
 
 // A picture whose source is its own stored file, spelled another way, must

@@ -9,6 +9,7 @@
 #include "CSPage.h"
 #include "CSStylesheet.h"
 #include "DocumentPackage.h"
+#include "PAImage.h"
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "PageTemplates.h"
@@ -119,6 +120,25 @@ public:
     int count = 0;
 };
 
+// A document's save: each adds a page first; a failed one leaves the
+// document modified, with a reason, and its working folder as it was.
+Saver documentSaver(DocumentPackage& document)
+{
+    Saver saver;
+    saver.fileName = QStringLiteral("Comic.comicdoc");
+    saver.save = [&document](const QString& path) {
+        document.comic()->addPage(new CSPage);
+        document.setModified(true);
+        return document.saveDocument(path);
+    };
+    saver.expectFailureReported = [&document] {
+        EXPECT_FALSE(document.lastError().isEmpty());
+        EXPECT_TRUE(document.isModified());
+    };
+    saver.workingFolder = [&document] { return document.workingFolder(); };
+    return saver;
+}
+
 TEST(SaveFaults, ADocumentKeepsItsFileAndStaysModified)
 {
     const QString place = TestEnvironment::makeTempFolder(QStringLiteral("document"));
@@ -135,19 +155,38 @@ TEST(SaveFaults, ADocumentKeepsItsFileAndStaysModified)
     element->setPicture(document.importPicture(place + QStringLiteral("/cyan.png")));
     comic->pageAt(0)->addChild(element);
 
-    Saver saver;
-    saver.fileName = QStringLiteral("Comic.comicdoc");
-    saver.save = [&](const QString& path) {
-        document.comic()->addPage(new CSPage);
-        document.setModified(true);
-        return document.saveDocument(path);
-    };
-    saver.expectFailureReported = [&] {
-        EXPECT_FALSE(document.lastError().isEmpty());
-        EXPECT_TRUE(document.isModified());
-    };
-    saver.workingFolder = [&] { return document.workingFolder(); };
-    expectEveryFailureKeepsTheOldFile(saver);
+    expectEveryFailureKeepsTheOldFile(documentSaver(document));
+}
+
+// The same for a document whose page thumbnails stay in its file: their
+// bytes are copied from the old file into the new one, and a copy that
+// fails harms neither.
+TEST(SaveFaults, ADocumentWithThumbnailsLeftInItsFileKeepsItsFile)
+{
+    const QString place = TestEnvironment::makeTempFolder(QStringLiteral("document-left"));
+    std::unique_ptr<TemporaryRoot> root(TemporaryRoot::makeForTesting(place + QStringLiteral("/temp")));
+    ASSERT_TRUE(root->isValid());
+    const QString source = place + QStringLiteral("/Source.comicdoc");
+    {
+        DocumentPackage first(*root);
+        auto* comic = new CSComic(Size{300, 200});
+        first.setComic(comic);
+        for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            QImage thumbnail(40, 30, QImage::Format_RGB32);
+            thumbnail.fill(colour);
+            auto* page = new CSPage;
+            page->setThumbnail(RefPtr<PAImage>(new PAImage(thumbnail)).get());
+            comic->addPage(page);
+        }
+        ASSERT_TRUE(first.saveDocument(source));
+    }
+    DocumentPackage document(*root);
+    document.setThumbnailsStayInFile(true);
+    ASSERT_TRUE(document.openDocument(source));
+
+    expectEveryFailureKeepsTheOldFile(documentSaver(document));
+    for (int index = 0; index < 3; ++index)
+        EXPECT_NE(document.comic()->pageAt(index)->thumbnail(), nullptr) << "page " << index + 1;
 }
 
 TEST(SaveFaults, AStylesheetKeepsItsFile)

@@ -8,12 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QBuffer>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -392,6 +394,134 @@ TEST_F(TarArchiveTest, NothingIsWrittenOutsideTheDestination)
     writeFile(archive, link + kEnd);
     EXPECT_FALSE(TarArchive::unpackArchive(archive, destination));
     EXPECT_FALSE(QFileInfo(destination + "/escape").exists());
+}
+
+// Every file and folder below folder (and folder itself) dated mtime.
+void dateTree(const QString& folder, qint64 mtime)
+{
+    struct utimbuf times{time_t(mtime), time_t(mtime)};
+    for (const QString& relative : contentsOf(folder).keys())
+        ::utime(QFile::encodeName(folder + "/" + relative).constData(), &times);
+}
+
+// Files left in the archive by an unpacking pack from there as if they had
+// been unpacked: the same bytes, into a file or any other device. A file of
+// the folder under the same name wins; leaveOut leaves them out too.
+TEST_F(TarArchiveTest, FilesLeftInTheArchivePackAsIfTheyHadBeenUnpacked)
+{
+    writeFile(source + "/ComicData.pac", "<comic/>");
+    writeFile(source + "/Images/photo.jpg", QByteArray(700, 'p'));
+    writeFile(source + "/Thumbnails/Page_1.tif", QByteArray(512, '1'));
+    writeFile(source + "/Thumbnails/Page_2.tif", QByteArray());
+    writeFile(source + "/Thumbnails/Page_3.tif", QByteArray(1000, '3'));
+    writeFile(source + "/Thumbnails/Deep/Page_4.tif", "4");
+    dateTree(source, 1000);
+    const QString archive = work + "/left.comicdoc";
+    ASSERT_TRUE(TarArchive::packFolder(source, archive));
+    const QByteArray whole = readFile(archive);
+
+    const QString destination = work + "/unpacked";
+    TarArchive::LeftInArchive left;
+    ASSERT_TRUE(TarArchive::unpackArchive(archive, destination, {}, nullptr,
+                                          [](const QString& name) { return name.startsWith("Thumbnails/"); }, left));
+    QStringList names;
+    for (const TarArchive::Member& member : left.members()) {
+        names << member.name;
+        EXPECT_EQ(whole.mid(member.offset, member.size), readFile(source + "/" + member.name)) << member.name.toStdString();
+        EXPECT_EQ(member.mtime, 1000);
+    }
+    EXPECT_EQ(names, (QStringList{"Thumbnails/Page_1.tif", "Thumbnails/Page_2.tif", "Thumbnails/Page_3.tif",
+                                  "Thumbnails/Deep/Page_4.tif"}));
+    EXPECT_EQ(contentsOf(destination).keys(), (QStringList{"ComicData.pac", "Images/", "Images/photo.jpg",
+                                                           "Thumbnails/", "Thumbnails/Deep/"}));
+    dateTree(destination, 1000);
+
+    struct Device
+    {
+        const char* name;
+        std::function<std::unique_ptr<QIODevice>()> make;
+        std::function<QByteArray(QIODevice&)> bytes;
+    };
+    const QString packedPath = work + "/packed.comicdoc";
+    const Device devices[] = {
+        {"a file",
+         [&] {
+             auto file = std::make_unique<QFile>(packedPath);
+             EXPECT_TRUE(file->open(QIODevice::WriteOnly | QIODevice::Truncate));
+             return std::unique_ptr<QIODevice>(std::move(file));
+         },
+         [&](QIODevice& device) {
+             device.close();
+             return readFile(packedPath);
+         }},
+        {"a buffer",
+         [] {
+             auto buffer = std::make_unique<QBuffer>();
+             buffer->open(QIODevice::WriteOnly);
+             return std::unique_ptr<QIODevice>(std::move(buffer));
+         },
+         [](QIODevice& device) { return static_cast<QBuffer&>(device).data(); }},
+    };
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.name);
+        const auto out = device.make();
+        TarArchive::Members packed;
+        ASSERT_TRUE(TarArchive::packFolder(destination, *out, {}, left, &packed));
+        const QByteArray bytes = device.bytes(*out);
+        EXPECT_EQ(bytes, whole);
+        ASSERT_EQ(packed.size(), 6u);
+        for (const TarArchive::Member& member : packed)
+            EXPECT_EQ(bytes.mid(member.offset, member.size), readFile(source + "/" + member.name)) << member.name.toStdString();
+    }
+
+    writeFile(destination + "/Thumbnails/Page_3.tif", "the folder's own");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(TarArchive::packFolder(destination, buffer, {"Thumbnails/Page_1.tif"}, left, nullptr));
+    writeFile(work + "/mixed.comicdoc", buffer.data());
+    const QString mixed = work + "/mixed";
+    ASSERT_TRUE(TarArchive::unpackArchive(work + "/mixed.comicdoc", mixed));
+    EXPECT_FALSE(QFileInfo::exists(mixed + "/Thumbnails/Page_1.tif"));
+    EXPECT_EQ(readFile(mixed + "/Thumbnails/Page_2.tif"), QByteArray());
+    EXPECT_EQ(readFile(mixed + "/Thumbnails/Page_3.tif"), "the folder's own");
+    EXPECT_EQ(readFile(mixed + "/Thumbnails/Deep/Page_4.tif"), "4");
+}
+
+// The left files' bytes are taken from the archive only while nothing has
+// written into it; a file cut short by the archive's end is not left.
+TEST_F(TarArchiveTest, FilesLeftInAnArchiveThatChangedOrEndsEarlyAreNotPacked)
+{
+    writeFile(source + "/a.txt", "first");
+    writeFile(source + "/b.bin", QByteArray(3000, 'b'));
+    const QString archive = work + "/whole.comicdoc";
+    ASSERT_TRUE(TarArchive::packFolder(source, archive));
+    const auto leaveB = [](const QString& name) { return name == "b.bin"; };
+
+    TarArchive::LeftInArchive left;
+    const QString destination = work + "/unpacked";
+    ASSERT_TRUE(TarArchive::unpackArchive(archive, destination, {}, nullptr, leaveB, left));
+    ASSERT_EQ(left.members().size(), 1u);
+    EXPECT_TRUE(left.isIntact());
+    {
+        QFile file(archive);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(8 + 1024 + 100);
+        file.write("X");
+    }
+    EXPECT_FALSE(left.isIntact());
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    FileFailure failure;
+    EXPECT_FALSE(TarArchive::packFolder(destination, out, {}, left, nullptr, &failure));
+    EXPECT_EQ(failure.kind(), FileFailure::Kind::CannotRead);
+    EXPECT_EQ(failure.path(), left.path());
+
+    const QString cut = work + "/cut.comicdoc";
+    writeFile(cut, readFile(archive).left(8 + 1024 + 512 + 1000));
+    TarArchive::LeftInArchive salvaged;
+    ASSERT_TRUE(TarArchive::unpackArchive(cut, work + "/salvaged", [] { return true; }, nullptr, leaveB, salvaged));
+    EXPECT_TRUE(salvaged.members().empty());
+    EXPECT_EQ(readFile(work + "/salvaged/a.txt"), "first");
 }
 
 } // namespace
