@@ -47,6 +47,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -88,6 +89,19 @@ bool looksLikeAKey(const QString& text)
     static const QRegularExpression key(QStringLiteral(
         R"(^(\$\S+|-[a-z][a-z-]*|C[A-Za-z_]+\.[A-Za-z]+|C[A-Z][A-Za-z_]+Dialog|ID_[A-Z0-9_]+|MENU_[A-Z]+)$)"));
     return key.match(text.trimmed()).hasMatch();
+}
+
+// The letter after a single "&", in lower case; null without one.
+QChar mnemonicOf(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] != QLatin1Char('&'))
+            return text[i + 1].toLower();
+        ++i;
+    }
+    return {};
 }
 
 QString withoutMnemonics(QString text)
@@ -138,14 +152,19 @@ public:
 
     void checkMenu(const QString& where, const QList<QAction*>& actions)
     {
+        // Two items with one mnemonic in a menu: the key only moves between them.
+        QHash<QChar, QString> mnemonics;
         for (QAction* action : actions) {
             if (action->isSeparator() || !action->isVisible())
                 continue;
             const QString here = where + QStringLiteral(" › ") + action->text();
+            if (const QChar mnemonic = mnemonicOf(action->text()); !mnemonic.isNull()) {
+                if (mnemonics.contains(mnemonic))
+                    fault(here, QStringLiteral("shares its mnemonic with ") + mnemonics.value(mnemonic));
+                mnemonics.insert(mnemonic, action->text());
+            }
             checkText(here, action->text(), false);
             checkText(here + QStringLiteral(" (tool tip)"), action->toolTip(), true);
-            if (QMenu* menu = action->menu())
-                checkMenu(here, menu->actions());
         }
     }
 
@@ -196,8 +215,11 @@ public:
             for (int i = 0; i < tabs->count(); ++i)
                 checkText(QStringLiteral("tab %1").arg(i), tabs->tabText(i), !tabs->tabIcon(i).isNull());
         }
+        // The menu bar's, their sub-menus and the pop-up menus of the window.
         for (QMenuBar* bar : top.findChildren<QMenuBar*>())
             checkMenu(QStringLiteral("menu bar"), bar->actions());
+        for (QMenu* menu : top.findChildren<QMenu*>())
+            checkMenu(QStringLiteral("menu ") + menu->title(), menu->actions());
         for (QWidget* widget : top.findChildren<QWidget*>()) {
             if (widget->isVisibleTo(&top))
                 checkText(QStringLiteral("tool tip of ") + widget->objectName(), widget->toolTip(), true);
