@@ -101,4 +101,33 @@ TEST(ElementWell, TheButtonUnderTheMouseShowsItsDownPicture)
     EXPECT_NE(well.cursor().shape(), Qt::PointingHandCursor);
 }
 
+// In a strip narrower than the well (the smallest window), the hint goes
+// rather than showing a cut-off piece; the buttons stay.
+TEST(ElementWell, TheHintShowsOnlyWhereItFitsWhole)
+{
+    struct Case { int stripWidth; bool shown; };
+    for (const Case c : {Case{607, false}, Case{758, true}, Case{1200, true}}) {
+        QWidget strip;
+        strip.resize(c.stripWidth, 130);
+        auto* well = new CSElementWellView(&strip);
+        well->setGeometry(0, 5, well->sizeHint().width(), well->sizeHint().height());
+        EXPECT_EQ(well->isHintShown(), c.shown) << c.stripWidth;
+        strip.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&strip));
+        const QImage picture = strip.grab().toImage();
+        const QRect lastButton = well->buttonRect(14).translated(well->pos());
+        EXPECT_NE(picture.copy(lastButton), QImage(lastButton.size(), picture.format())) << "the buttons stay";
+        if (!c.shown) {
+            // Nothing right of the buttons: one colour from there to the edge.
+            const QImage rest = picture.copy(QRect(lastButton.right() + 30, 0, c.stripWidth - lastButton.right() - 30, 130));
+            const QRgb ground = rest.pixel(0, 0);
+            bool plain = true;
+            for (int y = 0; y < rest.height() && plain; ++y)
+                for (int x = 0; x < rest.width() && plain; ++x)
+                    plain = rest.pixel(x, y) == ground;
+            EXPECT_TRUE(plain) << c.stripWidth;
+        }
+    }
+}
+
 } // namespace

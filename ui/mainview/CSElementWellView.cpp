@@ -81,6 +81,14 @@ QRect CSElementWellView::hintRect() const
     return QRect(kHintLeft, 16, kHintWidth, kPanelHeight - 24);
 }
 
+bool CSElementWellView::isHintShown() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent || isWindow())
+        return rect().contains(hintRect());
+    return parent->rect().contains(hintRect().translated(pos())) && rect().contains(hintRect());
+}
+
 void CSElementWellView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -99,6 +107,8 @@ void CSElementWellView::paintEvent(QPaintEvent*)
     painter.drawText(QRect(extendRect.left() - 20, extendRect.bottom() + 2, extendRect.width() + 40, 18),
                      Qt::AlignHCenter | Qt::AlignTop, localizedString(u"extend"_key));
 
+    if (!isHintShown())
+        return;
     const QPixmap hint = ResourceArt::pixmap(u"Well-Hint-DragThese.png"_pic, ratio);
     const QRect hintArea = hintRect();
     painter.drawPixmap(hintArea.topLeft(), hint);

@@ -37,6 +37,10 @@ public:
 
     QSize sizeHint() const override;
 
+    // The "drag these" hint shows only when its parent has room for all of
+    // it: cut off by a narrow window, it would read as a broken picture.
+    bool isHintShown() const;
+
 signals:
     // A drag of this item has started (before the drag runs).
     void dragStarted(int item);
