@@ -287,8 +287,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     auto* splash = new CSplashWindow(QString::fromLatin1(kPaneloraVersion));
     splash->setAttribute(Qt::WA_DeleteOnClose);
     m_splash = splash;
-    splash->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    splash->showPainted();
 
     // Only folders whose process is gone: a running instance keeps its own.
     TemporaryRoot::instance().removeStaleFolders();

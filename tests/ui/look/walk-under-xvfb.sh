@@ -103,7 +103,8 @@ sample="Holiday by the sea — Panelora"
 # The splash, then the sample document.
 "$prog/panelora" "$work/Holiday by the sea.comicdoc" >"$session/log" 2>&1 &
 pid=$!
-if timeout 30 xdotool search --sync --onlyvisible --name '^Panelora$' >/dev/null 2>&1; then
+# The splash stays up for a moment only: look for it without pausing.
+if timeout 30 sh -c "until xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1; do :; done"; then
     import -window root "$shots/splash.png"; echo "  splash"
 fi
 timeout 60 xdotool search --sync --name "^$sample\$" >/dev/null || { echo "no window for the sample"; kill $pid; exit 1; }
@@ -122,19 +123,17 @@ if [ "$full" = 1 ]; then
     focus "$sample"; choose MENU_FILE MENU_EXPORT ID_EXPORT_EMAIL; dialog export-mail "$(text CEmail_ExporterDialog)"
     focus "$sample"; xdotool key ctrl+p; sleep 2; shot print; xdotool key Escape; sleep 1
 
-    # A style copied and pasted onto its own element: the name is taken.
-    focus "$sample"
-    eval "$(xdotool search --onlyvisible --name "^$sample\$" getwindowgeometry --shell)"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 3)) click 1
-    sleep 0.5
-    choose MENU_EDIT ID_COPY_STYLE; sleep 0.5
-    choose MENU_EDIT ID_PASTE_STYLE; dialog paste-style "$(text CPasteStyleDialog)"
+    # (The paste-style dialog waits for the inspector's Copy style; the
+    # offscreen walk of tests/app shows it.)
 
     focus "$sample"; choose MENU_HELP ID_APP_ABOUT; sleep 1.5; shot about; xdotool key Escape; sleep 0.5
 
     # A second window; an edit in it, then closing it asks.
     focus "$sample"; xdotool key ctrl+n
-    wait_for "$untitled — Panelora"; shot two-windows
+    wait_for "$untitled — Panelora"
+    # Without a window manager both would sit at one place.
+    xdotool search --onlyvisible --name "^$untitled — Panelora\$" windowmove 180 110
+    shot two-windows
     focus "$untitled — Panelora"; choose MENU_PAGE ID_NEW_PAGE; sleep 0.5
     xdotool key ctrl+w; sleep 1.5; shot save-prompt; xdotool key Escape; sleep 0.5
 
@@ -142,7 +141,10 @@ if [ "$full" = 1 ]; then
     focus "$sample"; choose MENU_FILE ID_QUICK_COMIC
     quick="$(text CQuickComicDialog)"
     if wait_for "$quick"; then
-        focus "$quick"; shot quick-comic
+        focus "$quick"
+        # The album's folder of holiday pictures, below the album itself.
+        xdotool key Down
+        shot quick-comic
         xdotool key Return
         if wait_for "$(text 'creating comic')"; then
             sleep 0.3; import -window root "$shots/quick-comic-progress.png"; echo "  quick-comic-progress"
