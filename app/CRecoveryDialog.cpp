@@ -61,7 +61,7 @@ CRecoveryDialog::CRecoveryDialog(const QList<RecoverySet>& sets, QWidget* parent
     layout->addWidget(explanation);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
-    resize(640, 300);
+    resize(720, 300);
 }
 
 QList<RecoverySet> CRecoveryDialog::recoverable() const

@@ -2,15 +2,12 @@
 
 #include "PAImage.h"
 #include "ResourceNames.h"
+#include "dialogs/WindowShowing.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
-#include <QThread>
-#include <QWindow>
 
 CSplashWindow::CSplashWindow(const QString& version, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -30,18 +27,7 @@ CSplashWindow::CSplashWindow(const QString& version, QWidget* parent)
 
 void CSplashWindow::showPainted()
 {
-    show();
-    // Start-up goes on without returning to the event loop until the first
-    // window shows: unless it is painted now, the splash would be a blank
-    // rectangle, or never seen at all.
-    QElapsedTimer clock;
-    clock.start();
-    while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < kLongestWaitMilliseconds) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        QThread::msleep(2);
-    }
-    repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    WindowShowing::showPainted(*this, kLongestWaitMilliseconds);
 }
 
 QImage CSplashWindow::compose(const QImage& picture, const QString& version)
