@@ -8,8 +8,9 @@
 #
 #   tests/ui/look/walk-under-xvfb.sh build/bin OUT [LANGUAGE[:SCALE] …]
 #
-# Writes OUT/<Language>-<scale>x/<name>.png. Languages are chosen through
-# "language.txt" in a copy of the resource root beside a copy of the program.
+# Writes OUT/<Language>-<scale>x/<name>.png, at scale 2 on a screen of twice
+# the pixels. Languages are chosen through "language.txt" in a copy of the
+# resource root beside a copy of the program.
 set -u
 bin="$(cd "$1" && pwd)"
 out="$(mkdir -p "$2" && cd "$2" && pwd)"
@@ -32,6 +33,8 @@ mkdir -p "$work/album/Holiday"
 convert -size 2400x1600 plasma:fractal "$work/album/one.png"
 for i in $(seq 1 60); do cp "$work/album/one.png" "$work/album/Holiday/photo $i.png"; done
 rm "$work/album/one.png"
+# A heavy document: the splash stays up while it loads.
+"$bin/panelora-cli" quick --pictures "$work/album/Holiday" --seed 1 "$work/heavy.comicdoc" >/dev/null 2>&1
 
 code_of() {
     case "$1" in
@@ -100,13 +103,20 @@ dialog() {
 untitled="$(text Untitled)"
 sample="Holiday by the sea — Panelora"
 
-# The splash, then the sample document.
+# The splash, while the heavy document loads.
+if [ -f "$work/heavy.comicdoc" ]; then
+    "$prog/panelora" "$work/heavy.comicdoc" >"$session/log0" 2>&1 &
+    pid=$!
+    if timeout 30 sh -c "until xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1; do :; done"; then
+        import -window root "$shots/splash.png"; echo "  splash"
+    fi
+    timeout 60 xdotool search --sync --onlyvisible --name "^heavy — Panelora\$" >/dev/null
+    kill -KILL $pid; wait $pid 2>/dev/null
+fi
+
+# The sample document.
 "$prog/panelora" "$work/Holiday by the sea.comicdoc" >"$session/log" 2>&1 &
 pid=$!
-# The splash stays up for a moment only: look for it without pausing.
-if timeout 30 sh -c "until xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1; do :; done"; then
-    import -window root "$shots/splash.png"; echo "  splash"
-fi
 timeout 60 xdotool search --sync --name "^$sample\$" >/dev/null || { echo "no window for the sample"; kill $pid; exit 1; }
 timeout 30 sh -c "until ! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1; do sleep 0.2; done"
 focus "$sample"
@@ -185,7 +195,10 @@ for run in $runs; do
         done
         printf '%s' "$code" >"$prog/Resources/language.txt"
     fi
-    echo "$language at scale $scale"
-    QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 1280x900x24" \
+    # The same desktop in logical pixels at every scale (LOOK_SCREEN overrides,
+    # e.g. 1280x900 at scale 2 for a small high-density screen).
+    screen="${LOOK_SCREEN:-$((1280 * scale))x$((900 * scale))}"
+    echo "$language at scale $scale on $screen"
+    QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${screen}x24" \
         "$work/session.sh" "$prog" "$work" "$out/$language-${scale}x" "$language" "$full" "$source_resources"
 done
