@@ -52,6 +52,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -369,6 +370,15 @@ const WindowCase kWindows[] = {
          QPrinter printer(QPrinter::HighResolution);
          ComicPrinting::prepare(printer, w.sample);
          lookAt<CCustomPrintDialog>(w, &printer, w.sample.pageCount());
+     }},
+    {"print-preview", [](Walk& w) {
+         QPrinter printer(QPrinter::HighResolution);
+         ComicPrinting::prepare(printer, w.sample);
+         QPrintPreviewDialog preview(&printer);
+         QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
+                          [&w](QPrinter* target) { ComicPrinting::paintPreview(w.sample, *target); });
+         preview.resize(900, 700);
+         w.look(preview);
      }},
     {"prompt-save-changes", [](Walk& w) {
          w.whileModal([] { UserPrompts().askSaveChanges(nullptr, kTitle); });
