@@ -51,7 +51,7 @@ public:
     // Events run between pages: the bar moves and a click on Cancel arrives.
     void advance() override
     {
-        m_dialog.setValue(m_dialog.value() + 1);
+        m_dialog.setValue(m_pagesBegun++);
         QCoreApplication::processEvents();
     }
     bool isCancelled() const override { return m_dialog.wasCanceled(); }
@@ -60,6 +60,7 @@ public:
 private:
     QProgressDialog& m_dialog;
     QStringList& m_unreadable;
+    int m_pagesBegun = 0;
 };
 
 // The paper used when the page types file is missing or empty.
