@@ -30,8 +30,8 @@ trap 'rm -rf "$work"' EXIT
 "$bin/make-sample-comic" "$work/sample" "" >/dev/null || exit 1
 "$bin/panelora-cli" resave "$work/sample/ComicData.pac" "$work/Holiday by the sea.comicdoc" >/dev/null || exit 1
 mkdir -p "$work/album/Holiday"
-convert -size 2400x1600 plasma:fractal "$work/album/one.png"
-for i in $(seq 1 60); do cp "$work/album/one.png" "$work/album/Holiday/photo $i.png"; done
+convert -size 1600x1067 plasma:fractal "$work/album/one.png"
+for i in $(seq 1 30); do cp "$work/album/one.png" "$work/album/Holiday/photo $i.png"; done
 rm "$work/album/one.png"
 # A heavy document: the splash stays up while it loads.
 "$bin/panelora-cli" quick --pictures "$work/album/Holiday" --seed 1 "$work/heavy.comicdoc" >/dev/null 2>&1
@@ -107,7 +107,10 @@ sample="Holiday by the sea — Panelora"
 if [ -f "$work/heavy.comicdoc" ]; then
     "$prog/panelora" "$work/heavy.comicdoc" >"$session/log0" 2>&1 &
     pid=$!
-    if timeout 30 sh -c "until xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1; do :; done"; then
+    # The splash is named after the program (xdotool does not see it as
+    # visible: it lacks the state a window manager would set).
+    if timeout 30 sh -c "until xdotool search --name '^Panelora\$' >/dev/null 2>&1; do sleep 0.1; done"; then
+        sleep 1
         import -window root "$shots/splash.png"; echo "  splash"
     fi
     timeout 60 xdotool search --sync --onlyvisible --name "^heavy — Panelora\$" >/dev/null
@@ -159,7 +162,7 @@ if [ "$full" = 1 ]; then
         if wait_for "$(text 'creating comic')"; then
             sleep 0.3; import -window root "$shots/quick-comic-progress.png"; echo "  quick-comic-progress"
         fi
-        timeout 60 sh -c "while xdotool search --onlyvisible --name '^$quick\$' >/dev/null 2>&1; do sleep 0.3; done"
+        timeout 300 sh -c "while xdotool search --onlyvisible --name '^$quick\$' >/dev/null 2>&1; do sleep 0.3; done"
         shot quick-comic-done
     fi
 
