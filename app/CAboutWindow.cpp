@@ -12,7 +12,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -32,33 +31,61 @@ QFont aboutFont()
     return font;
 }
 
-// Tab stops that fit the text's columns: each column as wide as its widest
-// cell that another cell follows, within a share of the line, so that the
-// last column keeps room.
-QTextOption aboutTextOption(const QString& text, const QFont& font, qreal lineWidth)
+constexpr qreal kColumnGap = 10;
+
+// Lays the text out in `width` and draws it when a painter is given; returns
+// its height. A line with tabs is a row of cells, each wrapping inside its
+// own column (so a long licence name never runs into the next column or
+// back under the first); other lines wrap across the whole width.
+qreal layOutAboutText(const QStringList& lines, const QFont& font, qreal width, QPaintDevice& device,
+                      QPainter* painter)
 {
-    constexpr qreal kGap = 10;
-    const QFontMetricsF metrics(font);
-    QList<qreal> widths;
-    for (const QString& line : text.split(u'\n')) {
+    const QFontMetricsF metrics(font, &device);
+    QList<qreal> natural;
+    QList<qreal> least;
+    for (const QString& line : lines) {
         const QStringList cells = line.split(u'\t');
-        for (qsizetype i = 0; i + 1 < cells.size(); ++i) {
-            if (widths.size() <= i)
-                widths.append(0);
-            widths[i] = std::max(widths[i], metrics.horizontalAdvance(cells[i]) + kGap);
+        if (cells.size() < 2)
+            continue;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (natural.size() <= i) {
+                natural.append(0);
+                least.append(0);
+            }
+            natural[i] = std::max(natural[i], metrics.horizontalAdvance(cells[i]) + kColumnGap);
+            for (const QString& word : cells[i].split(u' ', Qt::SkipEmptyParts))
+                least[i] = std::max(least[i], metrics.horizontalAdvance(word) + kColumnGap);
         }
     }
-    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-    option.setWrapMode(QTextOption::WordWrap);
-    QList<QTextOption::Tab> tabs;
-    qreal position = 0;
-    for (qsizetype i = 0; i < widths.size(); ++i) {
-        const qreal room = lineWidth - position;
-        position += std::min(widths[i], room * 0.45);
-        tabs.append(QTextOption::Tab(position, QTextOption::LeftTab));
+    const QList<qreal> widths = CAboutWindow::columnWidths(natural, least, width);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    if (painter)
+        painter->setFont(font);
+    qreal y = 0;
+    for (const QString& line : lines) {
+        const QStringList cells = line.split(u'\t');
+        if (cells.size() < 2) {
+            const QRectF area(0, y, width, 1e6);
+            const QRectF used = metrics.boundingRect(area, flags, line.isEmpty() ? QStringLiteral(" ") : line);
+            if (painter)
+                painter->drawText(area, flags, line);
+            y += std::max(used.height(), metrics.height());
+            continue;
+        }
+        qreal x = 0;
+        qreal rowHeight = metrics.height();
+        for (qsizetype i = 0; i < cells.size() && i < widths.size(); ++i) {
+            // The last column takes what is left of the line.
+            const qreal cellWidth = i + 1 == widths.size() ? width - x : widths[i] - kColumnGap;
+            const QRectF area(x, y, std::max<qreal>(1, cellWidth), 1e6);
+            rowHeight = std::max(rowHeight, metrics.boundingRect(area, flags, cells[i]).height());
+            if (painter)
+                painter->drawText(area, flags, cells[i]);
+            x += widths[i];
+        }
+        y += rowHeight;
     }
-    option.setTabs(tabs);
-    return option;
+    return y;
 }
 
 } // namespace
@@ -120,35 +147,51 @@ QString CAboutWindow::aboutText()
     return StringTable::decodeUtf16WithByteOrderMark(file.read(1 << 20));
 }
 
+QList<qreal> CAboutWindow::columnWidths(const QList<qreal>& natural, const QList<qreal>& least, qreal width)
+{
+    qreal total = 0;
+    for (const qreal w : natural)
+        total += w;
+    if (total <= width || natural.isEmpty())
+        return natural;
+    // Too wide: every column gives up room in proportion to how much it
+    // could lose, never below its longest word.
+    qreal spare = 0;
+    for (qsizetype i = 0; i < natural.size(); ++i)
+        spare += natural[i] - std::min(least.value(i), natural[i]);
+    const qreal excess = total - width;
+    QList<qreal> widths;
+    for (qsizetype i = 0; i < natural.size(); ++i) {
+        const qreal floor = std::min(least.value(i), natural[i]);
+        const qreal share = spare > 0 ? (natural[i] - floor) / spare : 0;
+        widths.append(std::max(floor, natural[i] - excess * share));
+    }
+    return widths;
+}
+
 QImage CAboutWindow::renderText(const QString& text, qreal devicePixelRatio)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QImage();
-    QString lines = trimmed;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString joined = trimmed;
+    joined.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = joined.split(u'\n');
     const QFont font = aboutFont();
-    const QRectF column(kTextMargin, kTextMargin, kTextRect.width() - 2 * kTextMargin, 1e6);
-    const QTextOption option = aboutTextOption(lines, font, column.width());
-
-    QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QRectF used;
-    {
-        QPainter painter(&measure);
-        painter.setFont(font);
-        used = painter.boundingRect(column, lines, option);
-    }
-    const int height = int(std::ceil(used.bottom())) + kTextMargin;
+    const qreal width = kTextRect.width() - 2 * kTextMargin;
     const qreal ratio = std::max<qreal>(1.0, devicePixelRatio);
+    QImage measure(1, 1, QImage::Format_ARGB32_Premultiplied);
+    measure.setDevicePixelRatio(ratio);
+    const int height = int(std::ceil(layOutAboutText(lines, font, width, measure, nullptr))) + 2 * kTextMargin;
     QImage image(int(std::ceil(kTextRect.width() * ratio)), int(std::ceil(height * ratio)),
                  QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(font);
     painter.setPen(QColor(0x2B, 0x22, 0x33));
-    painter.drawText(column, lines, option);
+    painter.translate(kTextMargin, kTextMargin);
+    layOutAboutText(lines, font, width, image, &painter);
     return image;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -33,6 +34,10 @@ public:
     // The text drawn once, as tall as it needs, kTextRect's width; null for
     // an empty text.
     static QImage renderText(const QString& text, qreal devicePixelRatio = 1.0);
+    // The widths of a table's columns in a line of `width`: as wide as
+    // their widest cell when all fit, else narrowed in proportion to what
+    // each can give, never below its longest word (`least`).
+    static QList<qreal> columnWidths(const QList<qreal>& natural, const QList<qreal>& least, qreal width);
 
     // The artwork with the version, before any text.
     const QImage& background() const { return m_background; }

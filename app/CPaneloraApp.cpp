@@ -33,11 +33,13 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QSessionManager>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -307,8 +309,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     auto* splash = new CSplashWindow(QString::fromLatin1(kPaneloraVersion));
     splash->setAttribute(Qt::WA_DeleteOnClose);
     m_splash = splash;
-    splash->show();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    splash->showPainted();
 
     // Only folders whose process is gone: a running instance keeps its own.
     TemporaryRoot::instance().removeStaleFolders();
@@ -379,10 +380,18 @@ void CPaneloraApp::signalReceived()
     }
     // No prompts: whoever sent the signal will not wait for answers.
     autosaveModifiedDocuments();
-    const QList<CMainFrame*> windows = m_windows;
-    m_windows.clear();
-    for (CMainFrame* frame : windows)
-        delete frame;
+    // The signal may come while a dialog or a progress window runs its own
+    // loop over a window it belongs to: destroying the windows here would
+    // destroy that dialog under its own feet. Every loop is ended instead,
+    // and the windows go with this object once they all have returned.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible())
+            continue;
+        if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+            progress->cancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+    }
     QCoreApplication::exit(0);
 }
 

@@ -23,6 +23,8 @@ CRecoveryDialog::CRecoveryDialog(const QList<RecoverySet>& sets, QWidget* parent
     m_list = new QTreeWidget(this);
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // A long path keeps its file name in sight.
+    m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setHeaderLabels({localizedString(u"CRecoveryDialog.title"_key), localizedString(u"CRecoveryDialog.file"_key),
                              localizedString(u"CRecoveryDialog.time"_key)});
     const QLocale locale;
@@ -59,7 +61,7 @@ CRecoveryDialog::CRecoveryDialog(const QList<RecoverySet>& sets, QWidget* parent
     layout->addWidget(explanation);
     layout->addWidget(m_list);
     layout->addWidget(buttons);
-    resize(640, 300);
+    resize(720, 300);
 }
 
 QList<RecoverySet> CRecoveryDialog::recoverable() const

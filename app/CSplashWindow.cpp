@@ -2,6 +2,7 @@
 
 #include "PAImage.h"
 #include "ResourceNames.h"
+#include "dialogs/WindowShowing.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -22,6 +23,11 @@ CSplashWindow::CSplashWindow(const QString& version, QWidget* parent)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void CSplashWindow::showPainted()
+{
+    WindowShowing::showPainted(*this, kLongestWaitMilliseconds);
 }
 
 QImage CSplashWindow::compose(const QImage& picture, const QString& version)

@@ -18,6 +18,11 @@ public:
 
     explicit CSplashWindow(const QString& version, QWidget* parent = nullptr);
 
+    // Shows the splash and paints it before returning, waiting at most
+    // kLongestWaitMilliseconds for the window system to map it.
+    void showPainted();
+    static constexpr int kLongestWaitMilliseconds = 500;
+
     // The picture with the version drawn centred in kVersionRect in
     // "Verdana" 13 point bold, anti-aliased.
     static QImage compose(const QImage& picture, const QString& version);

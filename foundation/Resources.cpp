@@ -23,6 +23,8 @@ struct ResourceState
     StringTable strings;
     // Keys already warned about, so a missing text is reported once.
     QSet<QString> warnedKeys;
+    // Files of the language folders already warned about, likewise.
+    QSet<QString> warnedFiles;
     // Texts by the address of their key's literal: a lookup hashes a pointer,
     // not the key's characters. Filled on first use, emptied with the table.
     QHash<const char16_t*, QString> byLiteral;
@@ -78,6 +80,7 @@ void setResourceRoot(const QString& folder)
     s.languageChosen = false;
     s.strings.clear();
     s.warnedKeys.clear();
+    s.warnedFiles.clear();
     s.byLiteral.clear();
     s.everyLanguageRead = false;
     s.everyLanguage.clear();
@@ -101,6 +104,7 @@ void initializeResources()
     interfaceLanguage();
     s.strings.clear();
     s.warnedKeys.clear();
+    s.warnedFiles.clear();
     s.byLiteral.clear();
     const QString strings = localizedResourcePath(u"Localizable.strings"_loc);
     if (!strings.isEmpty())
@@ -135,6 +139,13 @@ QString localizedResourcePath(LocalizedName name)
     for (const QString& candidate : candidates) {
         if (QFileInfo::exists(candidate))
             return candidate;
+    }
+    // Callers go on without the file (an empty about text, no page types),
+    // so a damaged resource root would otherwise pass unnoticed.
+    if (ResourceState& s = state(); !s.warnedFiles.contains(rel)) {
+        s.warnedFiles.insert(rel);
+        qWarning("The resource file \"%s\" is missing from the language folders of %s", qPrintable(rel),
+                 qPrintable(resourceRoot()));
     }
     return QString();
 }

@@ -116,4 +116,47 @@ TEST_F(AboutWindowTest, WithoutAboutTextItShowsTheArtworkAndNothingScrolls)
     EXPECT_TRUE(CAboutWindow::renderText(QStringLiteral("  \n ")).isNull());
 }
 
+TEST_F(AboutWindowTest, ColumnsNarrowInProportionButNeverBelowTheirLongestWord)
+{
+    struct Case { QList<qreal> natural, least; qreal width; QList<qreal> expected; };
+    const Case cases[] = {
+        {{50, 100, 80}, {20, 40, 30}, 300, {50, 100, 80}},   // all fit: as wide as they need
+        {{100, 200, 100}, {50, 50, 50}, 300, {80, 140, 80}}, // 100 too wide, shared 50 : 150 : 50
+        {{100, 200}, {90, 190}, 100, {90, 190}},             // words are never cut
+    };
+    for (const Case& c : cases) {
+        const QList<qreal> widths = CAboutWindow::columnWidths(c.natural, c.least, c.width);
+        ASSERT_EQ(widths.size(), c.expected.size());
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            EXPECT_NEAR(widths[i], c.expected[i], 0.01) << "column " << i << " of width " << c.width;
+    }
+}
+
+// A cell too long for its column wraps inside it: nothing runs back under
+// the first column or into the next.
+TEST_F(AboutWindowTest, ALongCellWrapsInsideItsOwnColumn)
+{
+    const QImage text = CAboutWindow::renderText(
+        QStringLiteral("Qt\tThe company that makes it, with a long name that needs several lines\tLGPL\n"
+                       "AGG\tMaxim\tBSD"))
+                            .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(text.isNull());
+    const QFontMetrics metrics(QFont(QStringLiteral("Comic Neue"), 9));
+    auto inkIn = [&](int left, int right, int top, int bottom) {
+        for (int y = std::max(0, top); y < std::min(text.height(), bottom); ++y)
+            for (int x = std::max(0, left); x < std::min(text.width(), right); ++x)
+                if (qAlpha(text.pixel(x, y)) > 64)
+                    return true;
+        return false;
+    };
+    const int firstColumnEnd = 6 + metrics.horizontalAdvance(QStringLiteral("AGG")) + 2;
+    const int secondLine = 6 + metrics.height() + 1;
+    const int thirdLine = 6 + 2 * metrics.height() + 1;
+    EXPECT_TRUE(inkIn(firstColumnEnd + 10, text.width() - 60, secondLine, thirdLine)) << "the long cell wraps";
+    EXPECT_FALSE(inkIn(0, firstColumnEnd, secondLine, thirdLine)) << "nothing wraps back under the first column";
+    // The second row starts below the whole first one.
+    EXPECT_TRUE(inkIn(0, firstColumnEnd, thirdLine - 1, text.height()));
+    text.save(QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots/about-columns.png"));
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -64,4 +65,28 @@ TEST(SplashWindow, FramelessOnTopTranslucentAndSizedToItsPicture)
     if (!out.isEmpty())
         grabbed.save(out);
     EXPECT_EQ(grabbed.size(), window.size() * grabbed.devicePixelRatio());
+}
+
+// Start-up blocks the event loop right after the splash shows: it must be
+// painted by then, not when the loop next runs.
+TEST(SplashWindow, ShowPaintedReturnsWithTheSplashPainted)
+{
+    class CountingSplash : public CSplashWindow
+    {
+    public:
+        using CSplashWindow::CSplashWindow;
+        int paints = 0;
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            ++paints;
+            CSplashWindow::paintEvent(event);
+        }
+    };
+    initializeResources();
+    CountingSplash splash(QStringLiteral("1.0"));
+    splash.showPainted();
+    EXPECT_TRUE(splash.windowHandle() && splash.windowHandle()->isExposed());
+    EXPECT_GE(splash.paints, 1);
 }

@@ -187,6 +187,24 @@ TEST_F(ResourcesTest, AnAbsentKeyWarnsOnce)
     EXPECT_TRUE(warnings[0].contains("NotShipped"));
 }
 
+TEST_F(ResourcesTest, AnAbsentLocalizedFileWarnsOncePerResourceRoot)
+{
+    writeFile(root + "/English/about.txt", "en");
+    setResourceRoot(root);
+    initializeResources();
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    localizedResourcePath(u"about.txt"_loc);
+    EXPECT_TRUE(localizedResourcePath(u"Help/index.html"_loc).isEmpty());
+    localizedResourcePath(u"Help/index.html"_loc);
+    // Another root may lack it too: that is said again.
+    setResourceRoot(root);
+    localizedResourcePath(u"Help/index.html"_loc);
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains("Help/index.html"));
+}
+
 TEST_F(ResourcesTest, EveryLanguageTextOfOneKey)
 {
     writeFile(root + "/English/strings.xml", "<document><s name=\"FilterNone\">None</s></document>");

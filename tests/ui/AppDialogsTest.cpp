@@ -25,11 +25,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -539,6 +541,39 @@ TEST_F(QuickComicDialogTest, CancellingTheProgressDestroysTheComic)
     EXPECT_EQ(dialog->comic(), nullptr);
     EXPECT_FALSE(dialog->takeComic());
     EXPECT_TRUE(reports.isEmpty());
+}
+
+// However few pages the comic has, its progress shows, painted, before the
+// first page is built, and events (a Cancel) run between pages.
+TEST_F(QuickComicDialogTest, TheProgressShowsPaintedEvenForOneOrTwoPages)
+{
+    for (const int pictures : {2, 3}) {
+        const QString folder = m_album + QStringLiteral("/Few%1").arg(pictures);
+        QDir().mkpath(folder);
+        for (int i = 1; i <= pictures; ++i) {
+            QImage picture(40, 30, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            ASSERT_TRUE(picture.save(QStringLiteral("%1/p%2.png").arg(folder).arg(i)));
+        }
+        auto dialog = open();
+        dialog->addFolder(folder);
+        choose(*dialog, QStringLiteral("Few%1 (%2)").arg(pictures).arg(pictures),
+               localizedFormat(u"BuiltIn"_key) + QStringLiteral(": Pairs"));
+        bool paintedWhileBuilding = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const QProgressDialog* progress = dialog->progressDialog();
+            if (progress && progress->isVisible() && progress->windowHandle() && progress->windowHandle()->isExposed())
+                paintedWhileBuilding = true;
+        });
+        watch.start();
+        dialog->accept();
+        EXPECT_TRUE(paintedWhileBuilding) << pictures << " pictures";
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        ASSERT_TRUE(dialog->comic());
+        EXPECT_LE(dialog->comic()->pageCount(), 2);
+    }
 }
 
 TEST_F(QuickComicDialogTest, AGroupThatCannotHoldPicturesIsReportedAndTheDialogStays)

@@ -1,6 +1,7 @@
 // make-sample-comic FOLDER [PHOTOS]: writes the sample comic as a package
 // folder (ComicData.pac and Images). With PHOTOS, the photographs found there
 // replace some of the drawn pictures.
+#include "Resources.h"
 #include "SampleComic.h"
 
 #include <QGuiApplication>
@@ -16,6 +17,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: make-sample-comic FOLDER [PHOTOS]\n");
         return 2;
     }
+    // The stylesheet's names ("Default", "None") come from the strings.
+    initializeResources();
     const QString folder = QString::fromLocal8Bit(argv[1]);
     const QString photos = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     if (!SampleComic::writePackage(folder, photos)) {

@@ -9,9 +9,11 @@
 #include "Preferences.h"
 #include "QuickComic.h"
 #include "Resources.h"
+#include "WindowShowing.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -39,16 +41,26 @@ public:
         , m_unreadable(unreadable)
     {
     }
-    void setRange(int steps) override { m_dialog.setRange(0, steps); }
-    // A modal progress dialog lets events through while it advances, so a
-    // click on Cancel arrives between pages.
-    void advance() override { m_dialog.setValue(m_dialog.value() + 1); }
+    // Shown and painted before the first page, however few pages follow.
+    void setRange(int steps) override
+    {
+        m_dialog.setRange(0, steps);
+        m_dialog.setValue(0);
+        WindowShowing::showPainted(m_dialog);
+    }
+    // Events run between pages: the bar moves and a click on Cancel arrives.
+    void advance() override
+    {
+        m_dialog.setValue(m_pagesBegun++);
+        QCoreApplication::processEvents();
+    }
     bool isCancelled() const override { return m_dialog.wasCanceled(); }
     void pictureNotPlaced(const QString& path) override { m_unreadable.append(path); }
 
 private:
     QProgressDialog& m_dialog;
     QStringList& m_unreadable;
+    int m_pagesBegun = 0;
 };
 
 // The paper used when the page types file is missing or empty.

@@ -49,6 +49,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QAction>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QResizeEvent>
@@ -160,6 +161,10 @@ void CPaneloraView::buildChildren()
     connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
         m_paneMenu->popup(m_menuButton->mapToGlobal(QPoint(0, m_menuButton->height())));
     });
+    // The buttons show only their pictures: pointing at one says what it does.
+    m_addButton->setToolTip(m_commands->action(ID_NEW_PAGE)->iconText());
+    m_deleteButton->setToolTip(m_commands->action(ID_DELETE_PAGE)->iconText());
+    m_menuButton->setToolTip(QAction(localizedString(u"MENU_PAGE"_key)).iconText());
 
     m_pageView = new CSPageView(this);
     m_pageView->setDelegate(this);
