@@ -269,15 +269,24 @@ int CPaneloraApp::run(int argc, char** argv)
 
     // Before anything slow: a running instance takes the requests over.
     SingleInstance instance(SingleInstance::defaultFolder(), SingleInstance::instanceName());
+    QList<HandOffRequest> requests = commandLine.requests;
     if (!instance.becomeFirst() && instance.heldElsewhere()) {
-        QList<HandOffRequest> requests = commandLine.requests;
-        if (requests.isEmpty())
-            requests.append(HandOffRequest{});
+        QList<HandOffRequest> handed = requests;
+        if (handed.isEmpty())
+            handed.append(HandOffRequest{});
         QString error;
-        if (SingleInstance::sendRequests(instance.serverPath(), requests, SingleInstance::kPeerTimeoutMs, &error))
+        switch (instance.handOver(&handed, SingleInstance::kPeerTimeoutMs, &error)) {
+        case SingleInstance::HandOff::Delivered:
             return 0;
-        std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
-        return 1;
+        case SingleInstance::HandOff::Failed:
+            std::fprintf(stderr, "Panelora is already running but does not respond (%s)\n", qPrintable(error));
+            return 1;
+        case SingleInstance::HandOff::StartHere:
+            // The first ended before it took everything: the rest is ours.
+            if (!requests.isEmpty())
+                requests = handed;
+            break;
+        }
     }
     installSignalPipe();
 
@@ -297,7 +306,7 @@ int CPaneloraApp::run(int argc, char** argv)
     int status = 0;
     {
         CPaneloraApp app;
-        status = app.start(instance, commandLine.requests, commandLine.exitWhenShown);
+        status = app.start(instance, requests, commandLine.exitWhenShown);
     }
     DocumentPackage::removeFoldersAtExit();
     return status;
@@ -325,12 +334,7 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     const bool printed = printOnly ? printCommandLine(requests) : true;
 
     // Requests of other instances waited for the first window.
-    // Carried out after the answer went back: a question or a report shown
-    // meanwhile must not keep the other start waiting.
-    connect(&instance, &SingleInstance::requestReceived, this, [this](const HandOffRequest& request) {
-        QTimer::singleShot(0, this, [this, request] { carryOut(request); });
-    });
-    instance.startDelivering();
+    acceptHandOffs(instance);
     startAutosave();
 
     if (exitWhenShown)
@@ -358,10 +362,30 @@ void CPaneloraApp::eventLoopEnded()
         autosaveModifiedDocuments();
 }
 
+void CPaneloraApp::acceptHandOffs(SingleInstance& instance)
+{
+    m_instance = &instance;
+    // Carried out after the answer went back: a question or a report shown
+    // meanwhile must not keep the other start waiting.
+    connect(&instance, &SingleInstance::requestReceived, this, [this](const HandOffRequest& request) {
+        ++m_handOffsDue;
+        QTimer::singleShot(0, this, [this, request] {
+            --m_handOffsDue;
+            carryOut(request);
+        });
+    });
+    instance.startDelivering();
+}
+
 void CPaneloraApp::endIfNoWindowIsOpen()
 {
-    if (m_endWhenNoWindow && m_windows.isEmpty())
-        emit nothingLeftOpen();
+    // A request acknowledged meanwhile ends the process itself once done.
+    if (!m_endWhenNoWindow || !m_windows.isEmpty() || m_handOffsDue > 0)
+        return;
+    // Decided: no other start is told from now on that its request was taken.
+    if (m_instance)
+        m_instance->stopAccepting();
+    emit nothingLeftOpen();
 }
 
 void CPaneloraApp::handleTerminationSignals()

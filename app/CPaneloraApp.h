@@ -98,6 +98,12 @@ public:
     // not print named on stderr and in one message. From then on the process
     // ends whenever no window is open. Whether everything printed.
     bool printCommandLine(const QList<HandOffRequest>& requests);
+    // Carries out what other starts hand to `instance` from now on (what
+    // was queued first), each once its answer went back. A start only to
+    // print, deciding to end, first makes the instance stop accepting: what
+    // it acknowledged is carried out before the end, the rest goes to the
+    // start that comes next.
+    void acceptHandOffs(SingleInstance& instance);
     bool endsWhenNoWindowIsOpen() const { return m_endWhenNoWindow; }
 
     // How a document is printed: every page to the named printer (empty: the
@@ -184,5 +190,8 @@ private:
     bool m_placementRestored = false;
     bool m_exiting = false;
     bool m_endWhenNoWindow = false;
+    QPointer<SingleInstance> m_instance;
+    // Acknowledged to another start, not yet carried out.
+    int m_handOffsDue = 0;
     DocumentPrinter m_printer;
 };

@@ -76,6 +76,7 @@ bool SingleInstance::becomeFirst()
 {
     if (m_server)
         return true;
+    m_heldElsewhere = false;
     if (m_lockPath.isEmpty() || m_socketPath.isEmpty()) {
         m_error = QStringLiteral("no private folder for the instance lock");
         return false;
@@ -107,6 +108,26 @@ bool SingleInstance::becomeFirst()
     return true;
 }
 
+void SingleInstance::stopAccepting()
+{
+    if (!m_server)
+        return;
+    // Answers already given still go out; frames not yet read never get one.
+    const QList<QLocalSocket*> peers = m_server->findChildren<QLocalSocket*>();
+    m_server->close();
+    for (QLocalSocket* peer : peers) {
+        peer->flush();
+        peer->abort();
+    }
+    // Later: this may run inside one of its sockets' handlers.
+    m_server->deleteLater();
+    m_server = nullptr;
+    if (m_lock) {
+        m_lock->unlock();
+        m_lock.reset();
+    }
+}
+
 void SingleInstance::startDelivering()
 {
     m_delivering = true;
@@ -130,6 +151,8 @@ void SingleInstance::acceptConnection()
         connect(idle, &QTimer::timeout, socket, &QLocalSocket::abort);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, connection, idle] {
+            if (!m_server)
+                return;
             idle->start();
             connection->reader.append(socket->readAll());
             for (;;) {
@@ -155,21 +178,21 @@ void SingleInstance::acceptConnection()
     }
 }
 
-bool SingleInstance::sendRequests(const QString& socketPath, const QList<HandOffRequest>& requests,
-                                  int timeoutMs, QString* error)
+namespace {
+
+enum class Exchange { Done, NoServer, Unanswered, Refused };
+
+// One connection to the first: greet, then each request and its answer.
+// `acknowledged` counts the requests the first accepted.
+Exchange exchange(const QString& socketPath, const QList<HandOffRequest>& requests, const QDeadlineTimer& deadline,
+                  qsizetype* acknowledged, QString* error)
 {
-    const QDeadlineTimer deadline(timeoutMs);
+    *acknowledged = 0;
     QLocalSocket socket;
-    for (;;) {
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
-            break;
-        if (deadline.hasExpired()) {
-            *error = socket.errorString();
-            return false;
-        }
-        // The first instance may hold the lock but not listen yet.
-        QThread::msleep(20);
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        *error = socket.errorString();
+        return Exchange::NoServer;
     }
     auto readExactly = [&](qsizetype size) -> QByteArray {
         QByteArray bytes;
@@ -184,24 +207,64 @@ bool SingleInstance::sendRequests(const QString& socketPath, const QList<HandOff
     socket.write(kHandOffGreeting, kHandOffGreetingSize);
     if (readExactly(kHandOffGreetingSize) != QByteArray(kHandOffGreeting)) {
         *error = QStringLiteral("the running instance did not greet");
-        return false;
+        return Exchange::Unanswered;
     }
     for (const HandOffRequest& request : requests) {
         socket.write(encodeHandOffFrame(request));
         if (!socket.waitForBytesWritten(int(qMax<qint64>(1, deadline.remainingTime()))) && socket.bytesToWrite() > 0) {
             *error = socket.errorString();
-            return false;
+            return Exchange::Unanswered;
         }
         const QByteArray answer = readExactly(4);
         if (answer.size() != 4) {
             *error = QStringLiteral("the running instance did not answer");
-            return false;
+            return Exchange::Unanswered;
         }
         if (qFromLittleEndian<quint32>(answer.constData()) != kHandOffAccepted) {
             *error = QStringLiteral("the running instance refused the request");
-            return false;
+            return Exchange::Refused;
         }
+        ++*acknowledged;
     }
     socket.disconnectFromServer();
-    return true;
+    return Exchange::Done;
+}
+
+} // namespace
+
+bool SingleInstance::sendRequests(const QString& socketPath, const QList<HandOffRequest>& requests,
+                                  int timeoutMs, QString* error)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        qsizetype acknowledged = 0;
+        const Exchange outcome = exchange(socketPath, requests, deadline, &acknowledged, error);
+        if (outcome == Exchange::Done)
+            return true;
+        if (outcome != Exchange::NoServer || deadline.hasExpired())
+            return false;
+        // The first instance may hold the lock but not listen yet.
+        QThread::msleep(20);
+    }
+}
+
+SingleInstance::HandOff SingleInstance::handOver(QList<HandOffRequest>* requests, int timeoutMs, QString* error)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        qsizetype acknowledged = 0;
+        const Exchange outcome = exchange(m_socketPath, *requests, deadline, &acknowledged, error);
+        requests->remove(0, acknowledged);
+        if (outcome == Exchange::Done)
+            return HandOff::Delivered;
+        if (outcome == Exchange::Refused)
+            return HandOff::Failed;
+        // Not listening (yet, or any more), or gone silent: a first that has
+        // ended lets its lock go.
+        if (becomeFirst() || !m_heldElsewhere)
+            return HandOff::StartHere;
+        if (deadline.hasExpired())
+            return HandOff::Failed;
+        QThread::msleep(20);
+    }
 }

@@ -48,11 +48,29 @@ public:
     void startDelivering();
     QList<HandOffRequest> takeQueued();
 
+    // The first's side once it has decided to end: stops listening, drops
+    // every connection (a frame not yet answered stays unanswered, so its
+    // sender tries again) and lets the lock go, so that the next start
+    // becomes first. Nothing is acknowledged from then on.
+    void stopAccepting();
+
     // The second start's side: connects (retrying while the first is still
     // starting, up to `timeoutMs`), greets, sends each request and waits for
     // each acknowledgement. False with `error` set on any failure.
     static bool sendRequests(const QString& socketPath, const QList<HandOffRequest>& requests,
                              int timeoutMs, QString* error);
+
+    enum class HandOff {
+        Delivered,  // the first acknowledged every request
+        StartHere,  // this start carries out `requests` itself (first now, or alone without a lock)
+        Failed,     // `error` says why
+    };
+    // A later start's side, after becomeFirst found the lock held: hands the
+    // requests over. What the first acknowledged is taken off `requests`.
+    // A first that does not answer, or ends meanwhile, is tried again, and
+    // as soon as its lock is free this start becomes first with the rest.
+    // Failed once `timeoutMs` passed, or when the first refuses a request.
+    HandOff handOver(QList<HandOffRequest>* requests, int timeoutMs, QString* error);
 
     // A peer silent this long is dropped.
     static constexpr int kPeerTimeoutMs = 5000;

@@ -9,15 +9,18 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
+#include <QThread>
 #include <QtEndian>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -192,6 +195,103 @@ TEST(SingleInstance, RefusedPeerGetsARefusalAndIsDropped)
     answer += peer.readAll();
     EXPECT_EQ(answer, QByteArray(kHandOffGreeting) + encodeHandOffAnswer(kHandOffRefused));
     EXPECT_TRUE(first.takeQueued().isEmpty());
+}
+
+// A first that has decided to end answers nothing more, even on a
+// connection it already greeted, and its lock is free for the next start.
+TEST(SingleInstance, AFirstThatStopsAcceptingAcknowledgesNothingMoreAndLetsTheLockGo)
+{
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("instance"));
+    const QString name = SingleInstance::instanceName(4245);
+    SingleInstance first(folder, name);
+    ASSERT_TRUE(first.becomeFirst());
+    first.startDelivering();
+    QList<HandOffRequest> delivered;
+    QObject::connect(&first, &SingleInstance::requestReceived,
+                     [&](const HandOffRequest& request) { delivered.append(request); });
+
+    QLocalSocket peer;
+    peer.connectToServer(first.serverPath());
+    QByteArray answer;
+    ASSERT_TRUE(spinUntil([&] {
+        answer += peer.readAll();
+        return answer.size() >= kHandOffGreetingSize;
+    }));
+
+    first.stopAccepting();
+    EXPECT_FALSE(first.isFirst());
+    peer.write(greeted(encodeHandOffFrame({HandOffCommand::Print, QStringLiteral("/tmp/late.comicdoc"), {}})));
+    EXPECT_TRUE(spinUntil([&] {
+        answer += peer.readAll();
+        return peer.state() == QLocalSocket::UnconnectedState;
+    }));
+    answer += peer.readAll();
+    EXPECT_EQ(answer, QByteArray(kHandOffGreeting)) << "no answer after the greeting";
+    EXPECT_TRUE(delivered.isEmpty());
+
+    SingleInstance next(folder, name);
+    EXPECT_TRUE(next.becomeFirst()) << next.errorString().toStdString();
+}
+
+// The later start's side of the same moment, against a first the test plays
+// by hand: it reads the frames, acknowledges `acknowledged` of them and then
+// ends without answering the rest.
+TEST(SingleInstance, AHandOverTheFirstLeavesUnansweredBecomesFirstWithWhatWasNotTaken)
+{
+    const QList<HandOffRequest> requests = {
+        {HandOffCommand::Print, QStringLiteral("/tmp/one.comicdoc"), {}},
+        {HandOffCommand::Print, QStringLiteral("/tmp/two.comicdoc"), {}},
+    };
+    for (qsizetype acknowledged : {0, 1}) {
+        SCOPED_TRACE(acknowledged);
+        const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("instance"));
+        const QString name = SingleInstance::instanceName(4246);
+        auto lock = std::make_unique<QLockFile>(folder + u'/' + name + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock->tryLock(0));
+        auto server = std::make_unique<QLocalServer>();
+        ASSERT_TRUE(server->listen(SingleInstance::socketPath(folder, name)));
+
+        // A thread Qt knows: becoming first there listens.
+        bool held = false;
+        auto outcome = SingleInstance::HandOff::Failed;
+        QList<HandOffRequest> rest = requests;
+        bool first = false;
+        std::unique_ptr<QThread> second(QThread::create([&] {
+            SingleInstance instance(folder, name);
+            QString error;
+            held = !instance.becomeFirst() && instance.heldElsewhere();
+            outcome = instance.handOver(&rest, 60000, &error);
+            first = instance.isFirst();
+        }));
+        second->start();
+
+        ASSERT_TRUE(server->waitForNewConnection(60000));
+        QLocalSocket* peer = server->nextPendingConnection();
+        ASSERT_NE(peer, nullptr);
+        peer->write(kHandOffGreeting, kHandOffGreetingSize);
+        HandOffFrameReader reader;
+        for (qsizetype i = 0; i <= acknowledged; ++i) {
+            HandOffRequest request;
+            while (reader.next(&request) == HandOffFrameReader::Status::NeedMore) {
+                ASSERT_TRUE(peer->waitForReadyRead(60000));
+                reader.append(peer->readAll());
+            }
+            EXPECT_EQ(request, requests[i]);
+            if (i < acknowledged) {
+                peer->write(encodeHandOffAnswer(kHandOffAccepted));
+                ASSERT_TRUE(peer->waitForBytesWritten(60000));
+            }
+        }
+        // Decided to end: the frame just read is never answered.
+        server.reset();
+        lock.reset();
+
+        ASSERT_TRUE(second->wait(QDeadlineTimer(60000)));
+        EXPECT_TRUE(held);
+        EXPECT_EQ(outcome, SingleInstance::HandOff::StartHere);
+        EXPECT_TRUE(first);
+        EXPECT_EQ(rest, requests.mid(acknowledged));
+    }
 }
 
 TEST(SingleInstance, LockOfADeadProcessAndItsSocketAreTakenOver)

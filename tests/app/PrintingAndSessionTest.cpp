@@ -10,6 +10,7 @@
 #include "DocumentWindowsFixture.h"
 #include "Resources.h"
 #include "ScriptedPrompts.h"
+#include "SingleInstance.h"
 #include "TestEnvironment.h"
 #include "output/ComicPrinting.h"
 #include "output/OutputCommands.h"
@@ -17,12 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -180,6 +185,62 @@ TEST_F(Printing, AHandedOverPrintLeavesTheRunningWindowsAsTheyAre)
     ASSERT_EQ(m_prompts->errors.size(), 1);
     EXPECT_TRUE(m_prompts->errors[0].contains(QStringLiteral("picture.png")));
     EXPECT_EQ(m_app->windows(), before);
+}
+
+// The moment a start only to print decides to end. The test holds it there:
+// nothing ends the event loop, as nothing did in the moments before a real
+// process ended. Other starts' requests arrive then.
+TEST_F(Printing, AStartOnlyToPrintCarriesOutWhatItAcknowledgedAndTakesNothingOnceItDecidedToEnd)
+{
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("instance"));
+    const QString name = SingleInstance::instanceName(4250);
+    SingleInstance first(folder, name);
+    ASSERT_TRUE(first.becomeFirst()) << first.errorString().toStdString();
+    const QString file = makeDocument(QStringLiteral("one.comicdoc"), 1);
+    const QString handed = makeDocument(QStringLiteral("handed.comicdoc"), 1);
+    const QString late = makeDocument(QStringLiteral("late.comicdoc"), 1);
+    EXPECT_TRUE(m_app->printCommandLine({{HandOffCommand::Print, file, {}}}));
+    m_app->acceptHandOffs(first);
+    QObject scope;
+    QList<qsizetype> printedAtEnd;
+    QObject::connect(m_app.get(), &CPaneloraApp::nothingLeftOpen, &scope,
+                     [&] { printedAtEnd.append(jobs.size()); });
+
+    // The end is due after another start's print, and a request is
+    // acknowledged before it comes: printed first.
+    m_app->carryOut({HandOffCommand::Print, file, {}});
+    emit first.requestReceived({HandOffCommand::Print, handed, {}});
+    const QDeadlineTimer deadline(60000);
+    while ((jobs.size() < 3 || printedAtEnd.isEmpty()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(jobs.size(), 3);
+    EXPECT_EQ(jobs[2].document, handed);
+    EXPECT_EQ(printedAtEnd, QList<qsizetype>{3}) << "one end, after every acknowledged request";
+    EXPECT_FALSE(first.isFirst()) << "it stopped accepting when it decided";
+
+    // A start now hands nothing to it but becomes first itself.
+    auto outcome = SingleInstance::HandOff::Failed;
+    QList<HandOffRequest> requests{{HandOffCommand::Print, late, {}}};
+    bool becameFirst = false;
+    // A thread Qt knows: becoming first there listens.
+    std::unique_ptr<QThread> later(QThread::create([&] {
+        SingleInstance instance(folder, name);
+        QString error;
+        outcome = SingleInstance::HandOff::StartHere;
+        if (!instance.becomeFirst() && instance.heldElsewhere())
+            outcome = instance.handOver(&requests, 60000, &error);
+        becameFirst = instance.isFirst();
+    }));
+    later->start();
+    while (!later->isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(later->wait(QDeadlineTimer(60000)));
+    EXPECT_EQ(outcome, SingleInstance::HandOff::StartHere);
+    EXPECT_TRUE(becameFirst);
+    EXPECT_EQ(requests, (QList<HandOffRequest>{{HandOffCommand::Print, late, {}}}));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(jobs.size(), 3) << "the ending start printed nothing more";
 }
 
 // --- The session ends ----------------------------------------------------------
