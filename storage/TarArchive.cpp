@@ -241,6 +241,20 @@ public:
 
     const FileFailure& failure() const { return m_failure; }
 
+    // Files the walk passes over whatever their names: the one out writes
+    // to, when it is one, and those named here that exist.
+    void leaveOutFiles(const QStringList& paths)
+    {
+        struct stat status;
+        if (const auto* file = qobject_cast<const QFileDevice*>(&m_out);
+            file && file->handle() >= 0 && ::fstat(file->handle(), &status) == 0)
+            m_leftOutFiles.emplace_back(status.st_dev, status.st_ino);
+        for (const QString& path : paths) {
+            if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+                m_leftOutFiles.emplace_back(status.st_dev, status.st_ino);
+        }
+    }
+
     bool writeSignature()
     {
         return write(kSignature, 4) && write(kVersion, 4);
@@ -265,7 +279,7 @@ public:
             if (entry.fileName().startsWith(u'.') || entry.isSymLink())
                 continue;
             const QString name = relative.isEmpty() ? entry.fileName() : relative + u'/' + entry.fileName();
-            if (m_leaveOut.contains(name))
+            if (m_leaveOut.contains(name) || (entry.isFile() && isLeftOutFile(entry.filePath())))
                 continue;
             onDisk.insert(entry.fileName());
             if (entry.isDir())
@@ -305,6 +319,15 @@ public:
     }
 
 private:
+    bool isLeftOutFile(const QString& path) const
+    {
+        struct stat status;
+        if (m_leftOutFiles.empty() || ::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            return false;
+        return std::find(m_leftOutFiles.begin(), m_leftOutFiles.end(), std::pair(status.st_dev, status.st_ino))
+            != m_leftOutFiles.end();
+    }
+
     bool write(const char* data, qint64 size)
     {
         if (m_out.write(data, size) == size) {
@@ -374,6 +397,7 @@ private:
     ByteCopier m_copier;
     // The borrowed members by the folder that holds them.
     std::map<QString, std::vector<const TarArchive::Member*>> m_borrowed;
+    std::vector<std::pair<dev_t, ino_t>> m_leftOutFiles;
     qint64 m_written = 0;
     FileFailure m_failure;
 };
@@ -904,11 +928,12 @@ bool TarArchive::LeftInArchive::isIntact() const
 // --- Packing and unpacking ----------------------------------------------------------
 
 bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut,
-                            FileFailure* failure)
+                            FileFailure* failure, const QStringList& leaveOutFiles)
 {
     if (!QFileInfo(folder).isDir())
         return failWith(failure, FileFailure::cannotRead(folder, QStringLiteral("no such folder")));
     ArchiveWriter writer(out, leaveOut);
+    writer.leaveOutFiles(leaveOutFiles);
     if (writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd())
         return true;
     return failWith(failure, writer.failure());
@@ -922,6 +947,7 @@ bool TarArchive::packFolder(const QString& folder, QIODevice& out, const QSet<QS
     if (!from.members().empty() && !from.isIntact())
         return failWith(failure, FileFailure::cannotRead(from.path(), QStringLiteral("it changed while being used")));
     ArchiveWriter writer(out, leaveOut, &from, packed);
+    writer.leaveOutFiles({});
     if (writer.writeSignature() && writer.walk(folder, QString()) && writer.writeEnd())
         return true;
     return failWith(failure, writer.failure());
@@ -938,7 +964,7 @@ bool TarArchive::packFolder(const QString& folder, const QString& archivePath, c
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failWith(failure, FileFailure::cannotWrite(archivePath, out.errorString()));
     FileFailure packing;
-    if (!packFolder(folder, out, leaveOut, &packing)) {
+    if (!packFolder(folder, out, leaveOut, &packing, {archivePath})) {
         out.cancelWriting();
         if (packing.isWriteFailure() && packing.path().isEmpty())
             packing = FileFailure::cannotWrite(archivePath, packing.reason());

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -92,15 +93,18 @@ public:
 
     // Packs folder into archivePath (replacing it atomically: a failure leaves
     // what was there untouched). Relative paths in leaveOut ("Images/a.jpg")
-    // are not packed.
+    // are not packed, nor is archivePath itself should it lie in folder.
     static bool packFolder(const QString& folder, const QString& archivePath,
                            const QSet<QString>& leaveOut = {}, FileFailure* failure = nullptr);
     // The same into an open device (an AtomicFileWriter's, for instance); the
     // caller commits or discards what was written. A failure to write the
     // device has no path (the caller knows what the device writes to) and
-    // the device's error as its reason.
+    // the device's error as its reason. Neither the file out writes to nor
+    // the files leaveOutFiles names are packed, found by device and inode
+    // whatever path leads to them: an archive written into the folder it
+    // packs holds neither itself half-written nor the file it replaces.
     static bool packFolder(const QString& folder, QIODevice& out, const QSet<QString>& leaveOut = {},
-                           FileFailure* failure = nullptr);
+                           FileFailure* failure = nullptr, const QStringList& leaveOutFiles = {});
     // The same with files taken from another archive's bytes: each member of
     // from is packed as a file of its name would be, unless the folder holds
     // a file of that name (which wins) or leaveOut names it; the folders

@@ -147,6 +147,56 @@ TEST_F(DocumentCommands, UnpackAndPackKeepTheArchiveAsItIs)
     EXPECT_EQ(readFile(again + QStringLiteral("/Images/extra.png")), readFile(folder + QStringLiteral("/Images/extra.png")));
 }
 
+// A document packed into the folder it is made of must hold neither itself
+// half-written nor the one an earlier packing left there, however its path
+// is spelled.
+TEST_F(DocumentCommands, PackingIntoThePackedFolderLeavesTheDocumentOut)
+{
+    const QString document = makeDocument();
+    const QString folder = dir + QStringLiteral("/package");
+    ASSERT_EQ(run({QStringLiteral("unpack"), document, folder}).status, 0);
+    const QStringList tree = treeOf(folder);
+    const QString alias = dir + QStringLiteral("/alias");
+    ASSERT_TRUE(QFile::link(folder, alias));
+    const QString link = dir + QStringLiteral("/link.comicdoc");
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/linked.comicdoc"), link));
+    struct Case
+    {
+        QString destination;
+        QString landsAs; // its name in the folder
+    };
+    const Case cases[] = {
+        {folder + "/plain.comicdoc", "plain.comicdoc"},
+        {folder + "/./dotted.comicdoc", "dotted.comicdoc"},
+        {folder + "/Images/../up.comicdoc", "up.comicdoc"},
+        {folder + "//doubled.comicdoc", "doubled.comicdoc"},
+        {alias + "/aliased.comicdoc", "aliased.comicdoc"},
+        {link, "linked.comicdoc"},
+        {folder + "/Thumbnails/deeper.comicdoc", "Thumbnails/deeper.comicdoc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination.toStdString());
+        qint64 firstSize = -1;
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            const CliRun packed = run({QStringLiteral("pack"), folder, c.destination});
+            ASSERT_EQ(packed.status, 0) << packed.errText().toStdString();
+            ASSERT_TRUE(QFileInfo(folder + u'/' + c.landsAs).isFile());
+            const QString unpacked = dir + QStringLiteral("/check");
+            ASSERT_EQ(run({QStringLiteral("unpack"), c.destination, unpacked}).status, 0);
+            EXPECT_EQ(treeOf(unpacked), tree);
+            QDir(unpacked).removeRecursively();
+            const qint64 size = QFileInfo(c.destination).size();
+            if (firstSize >= 0) {
+                EXPECT_EQ(size, firstSize) << "a second packing holds the first one";
+            }
+            firstSize = size;
+        }
+        EXPECT_FALSE(QFileInfo::exists(folder + u'/' + c.landsAs + QStringLiteral(".comictmp")));
+        QFile::remove(folder + u'/' + c.landsAs);
+    }
+}
+
 TEST_F(DocumentCommands, ADamagedDocumentIsReadOnlyWithSalvage)
 {
     const QString document = makeDocument();

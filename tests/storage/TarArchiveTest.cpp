@@ -195,6 +195,25 @@ TEST_F(TarArchiveTest, RoundTripKeepsEveryByteAndLeavesOutWhatItIsTold)
     EXPECT_EQ(contentsOf(out), expected);
 }
 
+TEST_F(TarArchiveTest, AnArchiveInsideThePackedFolderHoldsNeitherItselfNorItsPredecessor)
+{
+    writeFile(source + "/ComicData.pac", "<comic/>");
+    writeFile(source + "/Images/photo.jpg", QByteArray(5000, 'p'));
+    const QMap<QString, QByteArray> expected = contentsOf(source);
+    ASSERT_TRUE(QFile::link(source, work + "/alias"));
+    for (const QString& archive : {source + "/Images/../self.comicdoc", work + "/alias/Images/self.comicdoc"}) {
+        SCOPED_TRACE(archive.toStdString());
+        for (int time = 1; time <= 2; ++time) {
+            ASSERT_TRUE(TarArchive::packFolder(source, archive));
+            const QString out = work + "/out";
+            ASSERT_TRUE(TarArchive::unpackArchive(archive, out));
+            EXPECT_EQ(contentsOf(out).keys(), expected.keys()) << "packing " << time;
+            QDir(out).removeRecursively();
+        }
+        QFile::remove(archive);
+    }
+}
+
 TEST_F(TarArchiveTest, FailedPackLeavesTheOldArchive)
 {
     const QString archive = work + "/keep.comicdoc";
