@@ -13,6 +13,8 @@
 
 #include <QRect>
 
+#include <array>
+
 #include <memory>
 #include <vector>
 
@@ -167,10 +169,17 @@ private:
                                     AddShape&& addShape);
 
     bool fillPixelAlignedRectangle(PackedColor color, const Rect& rect);
+    using Edges = std::array<double, 4>;  // left, top, right, bottom
     // A shadow pass and the shape in one colour; addShape(ctm) fills the
-    // rasteriser, shape (when given) names it for the coverage cache.
+    // rasteriser, shape (when given) names it for the coverage cache;
+    // `rectangle`, when the shape is one, lets an opaque fill skip the
+    // shadow it hides.
     template <class AddShape>
-    void drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape);
+    void drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape,
+                   const Edges* rectangle = nullptr);
+    // The device pixels an axis-aligned rectangle fills completely under the
+    // current transform; empty when the transform turns it.
+    Box coveredPixels(const Edges& rect) const;
     // Calls use(scanline) with a scanline that applies the clip mask.
     template <class Use> void withMaskScanline(Use&& use);
     // Renders m_rasterizer with a span generator, through the clip when one is set.
@@ -186,9 +195,25 @@ private:
     // renderShape(renderer, alpha, stored) renders it into the shadow
     // surface; the result is blurred and composited.
     template <class AddShape, class RenderShape>
+    // Nothing is composited inside `hidden`, pixels the shape's own pass covers opaquely.
     void shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, AddShape&& addShape,
-                    RenderShape&& renderShape);
-    void compositeShadow(const Box& shapeBox);
+                    RenderShape&& renderShape, const Box& hidden = Box());
+    // Where a shadow of a shape with device box `box` is written (the box
+    // grown by the blur margin, within the device clip) and the part of the
+    // shadow surface its blur reads.
+    struct ShadowArea
+    {
+        float radius = 0;
+        Box write;
+        Box read;
+    };
+    ShadowArea shadowArea(const Box& box) const;
+    template <class RenderShape>
+    void renderShadowPiece(const ShadowArea& area, const Box& box, unsigned alpha, CoverageCache::Entry* stored,
+                           RenderShape& renderShape);
+    // Blurs the coverage rendered into `rendered` of the shadow surface and
+    // composites it; the surface is left all zero.
+    void compositeShadow(const ShadowArea& area, const Box& rendered);
     agg::trans_affine shadowTransform() const;
 
     template <class SourcePixfmt>
