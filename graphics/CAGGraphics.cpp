@@ -1167,6 +1167,30 @@ void CAGGraphics::DrawImage(const PAImage& picture, const Rect& rect)
     }
 }
 
+// A picture on whole device pixels at its own size (a screen copy): its rows
+// are blended straight in, through the clip mask's coverage, as the nearest
+// neighbour spans would blend them.
+template <class SourcePixfmt>
+void CAGGraphics::copyPicture(SourcePixfmt& source, int pw, int ph, double tx, double ty, const Box& box)
+{
+    const double left = std::max(double(box.x1), tx), right = std::min(double(box.x2), tx + pw - 1);
+    const double top = std::max(double(box.y1), ty), bottom = std::min(double(box.y2), ty + ph - 1);
+    if (!(left <= right) || !(top <= bottom))
+        return;
+    const int x1 = int(left), x2 = int(right), y1 = int(top), y2 = int(bottom);
+    const int ox = int(tx), oy = int(ty);
+    agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
+    MainPixfmtPre pixfmt(buffer);
+    const unsigned length = unsigned(x2 - x1 + 1);
+    std::vector<agg::rgba8> colors(length);
+    for (int y = y1; y <= y2; ++y) {
+        for (unsigned i = 0; i < length; ++i)
+            colors[i] = source.pixel(x1 + int(i) - ox, y - oy);
+        const std::uint8_t* covers = m_state.clip ? m_mask.get() + size_t(y) * size_t(m_width) + size_t(x1) : nullptr;
+        pixfmt.blend_color_hspan(x1, y, length, colors.data(), covers, agg::cover_full);
+    }
+}
+
 template <class SourcePixfmt>
 void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& rect, bool opaque)
 {
@@ -1224,6 +1248,10 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
     if (box.isEmpty() || !place(m_state.ctm, f))
         return;
     const PictureFilter filter = chooseFilter(f, pw, ph, m_separablePictures);
+    if (filter == PictureFilter::Nearest && f.sx == 1.0 && f.sy == 1.0 && f.shx == 0.0 && f.shy == 0.0) {
+        copyPicture(source, pw, ph, f.tx, f.ty, box);
+        return;
+    }
     // Spans are interpolated from where they start, so they keep their
     // columns and only lose the rows outside the device clip.
     resetRasterizer(limitedRows(whole));

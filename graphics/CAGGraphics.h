@@ -218,6 +218,8 @@ private:
 
     template <class SourcePixfmt>
     void drawPicture(SourcePixfmt& source, int pictureWidth, int pictureHeight, const Rect& rect, bool opaque);
+    template <class SourcePixfmt>
+    void copyPicture(SourcePixfmt& source, int pictureWidth, int pictureHeight, double tx, double ty, const Box& box);
     bool renderClipMask(const CAGGraphicsPath& path);
 
     int m_width;
