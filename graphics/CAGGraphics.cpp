@@ -568,23 +568,38 @@ bool CAGGraphics::renderClipMask(const CAGGraphicsPath& path)
         m_maskBox = Box();
         return false;
     }
-    if (m_maskPath && sameMatrix(m_maskCtm, m_state.clipCtm) && samePath(*m_maskPath, path))
+    // Nothing reads the mask outside the device clip, so only that much of
+    // it is rendered; the box stays the whole clip's, as drawing sizes its
+    // spans by it.
+    const Box wanted = limited(surfaceBox());
+    const auto within = [](const Box& inner, const Box& outer) {
+        return inner.isEmpty()
+            || (inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2);
+    };
+    if (m_maskPath && sameMatrix(m_maskCtm, m_state.clipCtm) && samePath(*m_maskPath, path)
+        && within(wanted, m_maskRendered))
         return true;
     // Clear only what the previous clip touched.
-    if (!m_maskBox.isEmpty())
-        for (int y = m_maskBox.y1; y <= m_maskBox.y2; ++y)
-            std::memset(m_mask.get() + size_t(y) * size_t(m_width) + size_t(m_maskBox.x1), 0,
-                        size_t(m_maskBox.x2 - m_maskBox.x1 + 1));
+    const Box written{std::max(m_maskBox.x1, m_maskRendered.x1), std::max(m_maskBox.y1, m_maskRendered.y1),
+                      std::min(m_maskBox.x2, m_maskRendered.x2), std::min(m_maskBox.y2, m_maskRendered.y2)};
+    if (!written.isEmpty())
+        for (int y = written.y1; y <= written.y2; ++y)
+            std::memset(m_mask.get() + size_t(y) * size_t(m_width) + size_t(written.x1), 0,
+                        size_t(written.x2 - written.x1 + 1));
     m_maskBox = Box();
+    m_maskRendered = wanted;
     resetRasterizer(surfaceBox());
     addFill(path, m_state.clipCtm);
     if (m_rasterizer.rewind_scanlines()) {
         m_maskBox = Box{std::max(0, m_rasterizer.min_x()), std::max(0, m_rasterizer.min_y()),
                         std::min(m_width - 1, m_rasterizer.max_x()), std::min(m_height - 1, m_rasterizer.max_y())};
-        agg::rendering_buffer buffer(m_mask.get(), unsigned(m_width), unsigned(m_height), m_width);
-        GrayPixfmt pixfmt(buffer);
-        agg::renderer_base<GrayPixfmt> renderer(pixfmt);
-        agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, 255));
+        if (!wanted.isEmpty()) {
+            agg::rendering_buffer buffer(m_mask.get(), unsigned(m_width), unsigned(m_height), m_width);
+            GrayPixfmt pixfmt(buffer);
+            agg::renderer_base<GrayPixfmt> renderer(pixfmt);
+            renderer.clip_box(wanted.x1, wanted.y1, wanted.x2, wanted.y2);
+            agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, 255));
+        }
     }
     m_maskPath.reset(path.Clone());
     m_maskCtm = m_state.clipCtm;
@@ -624,12 +639,17 @@ void CAGGraphics::setDeviceClip(const QRect& rect)
 {
     m_hasDeviceClip = true;
     m_deviceClip = rect.isEmpty() ? Box() : Box{rect.left(), rect.top(), rect.right(), rect.bottom()};
+    // The mask may have been rendered for a smaller box.
+    if (m_state.clip)
+        renderClipMask(*m_state.clip);
 }
 
 void CAGGraphics::clearDeviceClip()
 {
     m_hasDeviceClip = false;
     m_deviceClip = Box();
+    if (m_state.clip)
+        renderClipMask(*m_state.clip);
 }
 
 void CAGGraphics::resetRasterizer(const Box& box)

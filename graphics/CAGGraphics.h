@@ -238,6 +238,8 @@ private:
     std::unique_ptr<CAGGraphicsPath> m_maskPath;
     agg::trans_affine m_maskCtm;
     Box m_maskBox;
+    // The part of the surface the mask was rendered in (the device clip then).
+    Box m_maskRendered;
     Box m_deviceClip;
     bool m_hasDeviceClip = false;
     int m_clipRenders = 0;

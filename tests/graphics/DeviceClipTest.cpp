@@ -94,6 +94,34 @@ TEST(DeviceClip, StoredCoverageReplaysWhileTheBoxMoves)
     EXPECT_FALSE(context->hasDeviceClip());
 }
 
+// The clip path's mask is made only inside the device clip; moving the box
+// while the clip path stays set must not leave the mask missing there.
+TEST(DeviceClip, ClipPathFollowsTheBoxWhenItMoves)
+{
+    const NSBezierPath panel = NSBezierPath::pathWithOval(Rect(30, 20, 180, 150));
+    const auto paint = [&](CAGGraphics& context) {
+        context.FillRectangle(0xFFFFFFFFu, Rect(0, 0, 260, 200));  // not clipped by the path
+        context.DrawImage(picture(), Rect(10.5f, 5.25f, 230, 180));
+        context.FillPath(SolidBrush(0x8000A000u), NSBezierPath::pathWithRect(Rect(0, 90, 260, 30)).path());
+    };
+    auto whole = makeContext(260, 200, 255);
+    whole->SetClip(&panel.path());
+    paint(*whole);
+    const QRect boxes[] = {QRect(40, 30, 50, 40), QRect(120, 100, 90, 80), QRect(0, 0, 260, 200)};
+    auto moved = makeContext(260, 200, 255);
+    moved->setDeviceClip(boxes[0]);
+    moved->SetClip(&panel.path());
+    for (const QRect& box : boxes) {
+        moved->setDeviceClip(box);
+        paint(*moved);
+        int differ = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                differ += at(*moved, x, y) != at(*whole, x, y);
+        EXPECT_EQ(differ, 0) << box.x() << "," << box.y();
+    }
+}
+
 // An opaque rectangle hides its shadow where it covers whole pixels, so
 // that part of the shadow is skipped; the pixels equal a shadow made whole.
 // The same rectangle with a point on its top edge is not taken for one and
