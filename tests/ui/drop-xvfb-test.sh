@@ -34,8 +34,10 @@ until_true() { timeout 60 sh -c "until $1; do sleep 0.1; done"; }
 
 "$bin/panelora" "$work/doc.comicdoc" >"$work/program.log" 2>&1 &
 program=$!
-window=$(timeout 60 xdotool search --sync --name '^doc — Panelora$' | head -n 1)
-test -n "$window" || fail "the document window did not show"
+# A search fails outright when a window it looks at goes meanwhile (the
+# splash, the start's own windows): asked again until it answers.
+until_true "xdotool search --name '^doc — Panelora\$' >/dev/null 2>&1" || fail "the document window did not show"
+window=$(xdotool search --name '^doc — Panelora$' | head -n 1)
 # The splash ("Panelora") stays on top until the start has finished.
 until_true "! xdotool search --onlyvisible --name '^Panelora\$' >/dev/null 2>&1" || fail "the splash stayed up"
 # One drag from a fresh drag-source ARGS... to the point $tx $ty; the source
@@ -46,7 +48,8 @@ drag() {
   "$bin/drag-source" "$@" >"$work/source.out" 2>>"$work/source.log" &
   helper=$!
   until_true "grep -q ready '$work/source.out'" || fail "the drag source did not show"
-  eval "$(xdotool search --sync --name '^drag-source$' getwindowgeometry --shell %1)"
+  until_true "xdotool search --onlyvisible --name '^drag-source\$' >/dev/null 2>&1" || fail "no drag source window"
+  eval "$(xdotool search --onlyvisible --name '^drag-source$' getwindowgeometry --shell %1)"
   sx=$((X + 100)); sy=$((Y + 100))
   xdotool mousemove $sx $sy mousedown 1
   # Short pauses between the steps: each one is a position the target answers.
