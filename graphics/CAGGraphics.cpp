@@ -1023,20 +1023,54 @@ void CAGGraphics::drawSolid(PackedColor color, bool throughClip, const CachedSha
 {
     if (colorAlpha(color) == 0)
         return;
-    // Where an opaque fill that no clip thins covers whole pixels, no shadow shows.
-    Box hidden;
-    if (rectangle && m_state.shadowOn && colorAlpha(color) == 255 && !(throughClip && m_state.clip))
-        hidden = coveredPixels(*rectangle);
+    // Where an opaque fill that no clip thins covers whole pixels, no shadow
+    // shows, and the pixels simply take its colour.
+    Box covered;
+    if (rectangle && colorAlpha(color) == 255 && !(throughClip && m_state.clip))
+        covered = coveredPixels(*rectangle);
     shadowPass(
         colorAlpha(color), shape, addShape,
         [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry* stored) {
             renderSolidCoverage(stored, renderer, agg::gray8(255, agg::int8u(alpha)), false);
         },
-        hidden);
+        covered);
     const Box box = throughClip ? drawBox() : surfaceBox();
     if (box.isEmpty())
         return;
-    renderSolid(rasterize(shape, m_state.ctm, box, addShape), color, throughClip);
+    CoverageCache::Entry* stored = rasterize(shape, m_state.ctm, box, addShape);
+    if (covered.isEmpty())
+        renderSolid(stored, color, throughClip);
+    else
+        renderSolidAround(stored, color, covered);
+}
+
+void CAGGraphics::renderSolidAround(CoverageCache::Entry* stored, PackedColor color, const Box& covered)
+{
+    const Box box = limited(surfaceBox());
+    const Box inner{std::max(box.x1, covered.x1), std::max(box.y1, covered.y1), std::min(box.x2, covered.x2),
+                    std::min(box.y2, covered.y2)};
+    if (box.isEmpty())
+        return;
+    if (inner.isEmpty()) {
+        renderSolid(stored, color, false);
+        return;
+    }
+    const std::uint32_t pixel = color;  // opaque: premultiplied and straight agree
+    for (int y = inner.y1; y <= inner.y2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride()));
+        std::fill(row + inner.x1, row + inner.x2 + 1, pixel);
+    }
+    agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
+    MainPixfmt pixfmt(buffer);
+    agg::renderer_base<MainPixfmt> renderer(pixfmt);
+    const Box around[4] = {Box{box.x1, box.y1, box.x2, inner.y1 - 1}, Box{box.x1, inner.y2 + 1, box.x2, box.y2},
+                           Box{box.x1, inner.y1, inner.x1 - 1, inner.y2}, Box{inner.x2 + 1, inner.y1, box.x2, inner.y2}};
+    for (const Box& part : around) {
+        if (part.isEmpty())
+            continue;
+        renderer.clip_box(part.x1, part.y1, part.x2, part.y2);
+        renderSolidCoverage(stored, renderer, aggColor(color), false);
+    }
 }
 
 void CAGGraphics::FillRectangle(PackedColor color, const Rect& rect)
@@ -1060,7 +1094,7 @@ void CAGGraphics::FillPath(const SolidBrush& brush, const CAGGraphicsPath& path)
 {
     const CachedShape shape{path, CoverageCache::Operation{}};
     Edges rectangle;
-    const bool isRectangle = m_state.shadowOn && axisAlignedRectangle(path, rectangle);
+    const bool isRectangle = colorAlpha(brush.color()) == 255 && axisAlignedRectangle(path, rectangle);
     drawSolid(brush.color(), true, &shape, [&](const agg::trans_affine& m) { addFill(path, m); },
               isRectangle ? &rectangle : nullptr);
 }

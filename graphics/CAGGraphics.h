@@ -190,6 +190,9 @@ private:
                              const typename Renderer::color_type& color, bool masked);
     // Renders the stored coverage, or m_rasterizer, in a solid colour into the main surface.
     void renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip);
+    // The same for an opaque fill that covers the pixels of `covered` whole
+    // and is not clipped: those are filled directly, the rest rendered.
+    void renderSolidAround(CoverageCache::Entry* stored, PackedColor color, const Box& covered);
     // Shadow pass before a shape's own pass: addShape(ctm) fills the
     // rasteriser under the shadow's transform (or the cache has the shape),
     // renderShape(renderer, alpha, stored) renders it into the shadow

@@ -123,9 +123,9 @@ TEST(DeviceClip, ClipPathFollowsTheBoxWhenItMoves)
 }
 
 // An opaque rectangle hides its shadow where it covers whole pixels, so
-// that part of the shadow is skipped; the pixels equal a shadow made whole.
-// The same rectangle with a point on its top edge is not taken for one and
-// draws the whole shadow.
+// that part of the shadow is skipped and those pixels are filled directly;
+// the pixels equal a shadow and a fill made whole. The same rectangle with a
+// point on its top edge is not taken for one and draws both whole.
 TEST(DeviceClip, ShadowHiddenUnderAnOpaqueRectangleEqualsTheWholeShadow)
 {
     struct Case
@@ -135,6 +135,7 @@ TEST(DeviceClip, ShadowHiddenUnderAnOpaqueRectangleEqualsTheWholeShadow)
         CShadow shadow;
         QRect box;  // empty: no device clip
         bool clipPath;
+        bool shadowed = true;
     };
     // The rectangle below lands at x 26.7-143.7, y 20.9-112.8 at zoom 1.3.
     const Case cases[] = {
@@ -149,6 +150,8 @@ TEST(DeviceClip, ShadowHiddenUnderAnOpaqueRectangleEqualsTheWholeShadow)
         {"flipped", -1.5f, 1.5f, 250.0f, 3.0f, CShadow(Size{0, 0}, 6, 0xFF000000u), QRect(60, 20, 100, 120), false},
         {"under a clip path", 2.0f, 2.0f, 0.0f, 0.0f, CShadow(Size{0, 0}, 6, 0xFF000000u), QRect(40, 30, 150, 150),
          true},
+        {"no shadow, fractional zoom", 1.3f, 1.3f, 0.4f, 0.7f, CShadow(), QRect(), false, false},
+        {"no shadow, clip across an edge", 1.7f, 1.7f, 0.25f, 0.0f, CShadow(), QRect(20, 20, 100, 60), false, false},
     };
     const Rect rect(20.25f, 15.5f, 90.0f, 70.75f);
     NSBezierPath plain = NSBezierPath::pathWithRect(rect);
@@ -169,7 +172,8 @@ TEST(DeviceClip, ShadowHiddenUnderAnOpaqueRectangleEqualsTheWholeShadow)
             context.TranslateTransform(c.dx, c.dy);
             if (c.clipPath)
                 context.SetClip(&clip.path());
-            context.SetShadow(c.shadow);
+            if (c.shadowed)
+                context.SetShadow(c.shadow);
             if (how == 0)
                 context.FillPath(SolidBrush(0xFFF0E0D0u), pointed.path());
             else if (how == 1)
