@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -1236,6 +1237,25 @@ void CAGGraphics::copyPicture(SourcePixfmt& source, int pw, int ph, double tx, d
     agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
     MainPixfmtPre pixfmt(buffer);
     const unsigned length = unsigned(x2 - x1 + 1);
+    if constexpr (std::is_same_v<SourcePixfmt, MainPixfmtPre>) {
+        // Premultiplied pixels as the surface stores them: an opaque one at
+        // full coverage is copied, any other blended as the spans would.
+        for (int y = y1; y <= y2; ++y) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.pix_ptr(x1 - ox, y - oy));
+            auto* to = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride())) + x1;
+            const std::uint8_t* covers = m_state.clip ? m_mask.get() + size_t(y) * size_t(m_width) + size_t(x1) : nullptr;
+            for (unsigned i = 0; i < length; ++i) {
+                const std::uint8_t cover = covers ? covers[i] : std::uint8_t(agg::cover_full);
+                if (cover == agg::cover_full && (from[i] >> 24) == 0xFFu) {
+                    to[i] = from[i];
+                } else if (cover != 0) {
+                    const agg::rgba8 color = source.pixel(x1 + int(i) - ox, y - oy);
+                    pixfmt.blend_color_hspan(x1 + int(i), y, 1, &color, &cover, agg::cover_full);
+                }
+            }
+        }
+        return;
+    }
     std::vector<agg::rgba8> colors(length);
     for (int y = y1; y <= y2; ++y) {
         for (unsigned i = 0; i < length; ++i)
