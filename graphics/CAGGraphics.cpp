@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -166,6 +167,41 @@ private:
     agg::trans_affine m_toGradient;
     const Table& m_table;
 };
+
+// Whether a path is one axis-aligned rectangle (as AddRectangle makes it),
+// and its edges (left, top, right, bottom) if so.
+bool axisAlignedRectangle(const CAGGraphicsPath& path, std::array<double, 4>& edges)
+{
+    const int count = path.vertexCount();
+    if (count < 4 || count > 6)
+        return false;
+    std::array<PathVertex, 5> corners;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const PathVertex v = path.vertexAt(i);
+        if (v.command == kPathStop)
+            break;
+        if (!isPathPointCommand(v.command)) {
+            if (i != count - 1 && path.vertexAt(i + 1).command != kPathStop)
+                return false;
+            continue;
+        }
+        if ((i == 0) != (v.command == kPathMoveTo) || (i > 0 && v.command != kPathLineTo) || n == 5)
+            return false;
+        corners[size_t(n++)] = v;
+    }
+    if (n == 5 && (corners[4].x != corners[0].x || corners[4].y != corners[0].y))
+        return false;
+    if (n < 4)
+        return false;
+    const auto& p = corners;
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!across && !down)
+        return false;
+    edges = {std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x), std::max(p[0].y, p[2].y)};
+    return true;
+}
 
 enum class PictureFilter { Nearest, Lanczos, Bicubic };
 
@@ -533,23 +569,38 @@ bool CAGGraphics::renderClipMask(const CAGGraphicsPath& path)
         m_maskBox = Box();
         return false;
     }
-    if (m_maskPath && sameMatrix(m_maskCtm, m_state.clipCtm) && samePath(*m_maskPath, path))
+    // Nothing reads the mask outside the device clip, so only that much of
+    // it is rendered; the box stays the whole clip's, as drawing sizes its
+    // spans by it.
+    const Box wanted = limited(surfaceBox());
+    const auto within = [](const Box& inner, const Box& outer) {
+        return inner.isEmpty()
+            || (inner.x1 >= outer.x1 && inner.y1 >= outer.y1 && inner.x2 <= outer.x2 && inner.y2 <= outer.y2);
+    };
+    if (m_maskPath && sameMatrix(m_maskCtm, m_state.clipCtm) && samePath(*m_maskPath, path)
+        && within(wanted, m_maskRendered))
         return true;
     // Clear only what the previous clip touched.
-    if (!m_maskBox.isEmpty())
-        for (int y = m_maskBox.y1; y <= m_maskBox.y2; ++y)
-            std::memset(m_mask.get() + size_t(y) * size_t(m_width) + size_t(m_maskBox.x1), 0,
-                        size_t(m_maskBox.x2 - m_maskBox.x1 + 1));
+    const Box written{std::max(m_maskBox.x1, m_maskRendered.x1), std::max(m_maskBox.y1, m_maskRendered.y1),
+                      std::min(m_maskBox.x2, m_maskRendered.x2), std::min(m_maskBox.y2, m_maskRendered.y2)};
+    if (!written.isEmpty())
+        for (int y = written.y1; y <= written.y2; ++y)
+            std::memset(m_mask.get() + size_t(y) * size_t(m_width) + size_t(written.x1), 0,
+                        size_t(written.x2 - written.x1 + 1));
     m_maskBox = Box();
+    m_maskRendered = wanted;
     resetRasterizer(surfaceBox());
     addFill(path, m_state.clipCtm);
     if (m_rasterizer.rewind_scanlines()) {
         m_maskBox = Box{std::max(0, m_rasterizer.min_x()), std::max(0, m_rasterizer.min_y()),
                         std::min(m_width - 1, m_rasterizer.max_x()), std::min(m_height - 1, m_rasterizer.max_y())};
-        agg::rendering_buffer buffer(m_mask.get(), unsigned(m_width), unsigned(m_height), m_width);
-        GrayPixfmt pixfmt(buffer);
-        agg::renderer_base<GrayPixfmt> renderer(pixfmt);
-        agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, 255));
+        if (!wanted.isEmpty()) {
+            agg::rendering_buffer buffer(m_mask.get(), unsigned(m_width), unsigned(m_height), m_width);
+            GrayPixfmt pixfmt(buffer);
+            agg::renderer_base<GrayPixfmt> renderer(pixfmt);
+            renderer.clip_box(wanted.x1, wanted.y1, wanted.x2, wanted.y2);
+            agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, 255));
+        }
     }
     m_maskPath.reset(path.Clone());
     m_maskCtm = m_state.clipCtm;
@@ -589,12 +640,17 @@ void CAGGraphics::setDeviceClip(const QRect& rect)
 {
     m_hasDeviceClip = true;
     m_deviceClip = rect.isEmpty() ? Box() : Box{rect.left(), rect.top(), rect.right(), rect.bottom()};
+    // The mask may have been rendered for a smaller box.
+    if (m_state.clip)
+        renderClipMask(*m_state.clip);
 }
 
 void CAGGraphics::clearDeviceClip()
 {
     m_hasDeviceClip = false;
     m_deviceClip = Box();
+    if (m_state.clip)
+        renderClipMask(*m_state.clip);
 }
 
 void CAGGraphics::resetRasterizer(const Box& box)
@@ -761,7 +817,7 @@ agg::trans_affine CAGGraphics::shadowTransform() const
 
 template <class AddShape, class RenderShape>
 void CAGGraphics::shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, AddShape&& addShape,
-                             RenderShape&& renderShape)
+                             RenderShape&& renderShape, const Box& hidden)
 {
     if (!m_state.shadowOn || !ensureShadowSurface())
         return;
@@ -783,47 +839,115 @@ void CAGGraphics::shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, 
                   std::min(m_height - 1, cells.y2)};
     if (box.isEmpty())
         return;
+    const ShadowArea area = shadowArea(box);
+    if (area.write.isEmpty() || area.read.isEmpty())
+        return;
+    // The shape's own opaque fill covers its shadow wherever it fills whole
+    // pixels, so only the rest of the written box needs a shadow: nothing at
+    // all when a device clip lies inside a page sheet or a panel.
+    const Box c{std::max(hidden.x1, area.write.x1), std::max(hidden.y1, area.write.y1),
+                std::min(hidden.x2, area.write.x2), std::min(hidden.y2, area.write.y2)};
+    if (c.isEmpty()) {
+        renderShadowPiece(area, box, alpha, stored, renderShape);
+        return;
+    }
+    const Box& w = area.write;
+    if (c.x1 == w.x1 && c.y1 == w.y1 && c.x2 == w.x2 && c.y2 == w.y2)
+        return;
+    // The half-resolution blur of printing reads the whole box.
+    if (IsPrinting()) {
+        renderShadowPiece(area, box, alpha, stored, renderShape);
+        return;
+    }
+    const int m = int(std::ceil(area.radius));
+    const Box pieces[4] = {Box{w.x1, w.y1, w.x2, c.y1 - 1}, Box{w.x1, c.y2 + 1, w.x2, w.y2},
+                           Box{w.x1, c.y1, c.x1 - 1, c.y2}, Box{c.x2 + 1, c.y1, w.x2, c.y2}};
+    for (const Box& piece : pieces) {
+        if (piece.isEmpty())
+            continue;
+        ShadowArea part = area;
+        part.write = piece;
+        part.read = Box{std::max(box.x1 - m, piece.x1 - m), std::max(box.y1 - m, piece.y1 - m),
+                        std::min(box.x2 + m, piece.x2 + m), std::min(box.y2 + m, piece.y2 + m)};
+        renderShadowPiece(part, box, alpha, stored, renderShape);
+    }
+}
+
+template <class RenderShape>
+void CAGGraphics::renderShadowPiece(const ShadowArea& area, const Box& box, unsigned alpha,
+                                    CoverageCache::Entry* stored, RenderShape& renderShape)
+{
+    // Only the coverage the blur reads is rendered: a large shape crossing
+    // a small device clip costs no more than the clip and its blur margin.
+    const Box rendered{std::max(box.x1, area.read.x1), std::max(box.y1, area.read.y1), std::min(box.x2, area.read.x2),
+                       std::min(box.y2, area.read.y2)};
+    if (rendered.isEmpty())
+        return;
     agg::rendering_buffer buffer(m_shadow.get(), unsigned(m_width), unsigned(m_height), m_width);
     GrayPixfmt pixfmt(buffer);
     agg::renderer_base<GrayPixfmt> renderer(pixfmt);
+    renderer.clip_box(rendered.x1, rendered.y1, rendered.x2, rendered.y2);
     renderShape(renderer, alpha, stored);
-    compositeShadow(box);
+    compositeShadow(area, rendered);
 }
 
-void CAGGraphics::compositeShadow(const Box& box)
+CAGGraphics::Box CAGGraphics::coveredPixels(const Edges& rect) const
+{
+    const agg::trans_affine& m = m_state.ctm;
+    if (m.shx != 0.0 || m.shy != 0.0)
+        return Box();
+    double x1 = rect[0], y1 = rect[1], x2 = rect[2], y2 = rect[3];
+    m.transform(&x1, &y1);
+    m.transform(&x2, &y2);
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return Box();
+    // The rasteriser rounds edges to the nearest subpixel, never past the
+    // whole pixel beyond them, so these pixels get full coverage.
+    const double left = std::clamp(std::ceil(std::min(x1, x2)), 0.0, double(m_width));
+    const double right = std::clamp(std::floor(std::max(x1, x2)), 0.0, double(m_width));
+    const double top = std::clamp(std::ceil(std::min(y1, y2)), 0.0, double(m_height));
+    const double bottom = std::clamp(std::floor(std::max(y1, y2)), 0.0, double(m_height));
+    return Box{int(left), int(top), int(right) - 1, int(bottom) - 1};
+}
+
+CAGGraphics::ShadowArea CAGGraphics::shadowArea(const Box& box) const
 {
     const CShadow& shadow = m_state.shadow;
-    const float radius = ShadowBlur::clampRadius(shadow.blurRadius() * shadow.scale().width);
-    const int m = int(std::ceil(radius));
-    const Box write = limited(Box{std::max(0, box.x1 - m), std::max(0, box.y1 - m), std::min(m_width - 1, box.x2 + m),
-                                  std::min(m_height - 1, box.y2 + m)});
+    ShadowArea area;
+    area.radius = ShadowBlur::clampRadius(shadow.blurRadius() * shadow.scale().width);
+    const int m = int(std::ceil(area.radius));
+    area.write = limited(Box{std::max(0, box.x1 - m), std::max(0, box.y1 - m), std::min(m_width - 1, box.x2 + m),
+                             std::min(m_height - 1, box.y2 + m)});
     // The blurred pixels at the written ones read at most m pixels around
     // them, and the blur repeats its edge pixels only where the shape's box
     // grown by m ends, so blurring just that much of it (a shape crossing
     // the device clip) gives the same pixels. The half-resolution blur of
     // printing depends on the buffer's origin and blurs it all.
-    Box read{box.x1 - m, box.y1 - m, box.x2 + m, box.y2 + m};
+    area.read = Box{box.x1 - m, box.y1 - m, box.x2 + m, box.y2 + m};
     if (!IsPrinting())
-        read = Box{std::max(read.x1, write.x1 - m), std::max(read.y1, write.y1 - m), std::min(read.x2, write.x2 + m),
-                   std::min(read.y2, write.y2 + m)};
-    const int boxWidth = box.x2 - box.x1 + 1;
-    if (write.isEmpty() || read.isEmpty()) {
-        for (int y = box.y1; y <= box.y2; ++y)
-            std::memset(m_shadow.get() + size_t(y) * size_t(m_width) + size_t(box.x1), 0, size_t(boxWidth));
-        return;
-    }
+        area.read = Box{std::max(area.read.x1, area.write.x1 - m), std::max(area.read.y1, area.write.y1 - m),
+                        std::min(area.read.x2, area.write.x2 + m), std::min(area.read.y2, area.write.y2 + m)};
+    return area;
+}
+
+void CAGGraphics::compositeShadow(const ShadowArea& area, const Box& rendered)
+{
+    const CShadow& shadow = m_state.shadow;
+    const float radius = area.radius;
+    const Box& write = area.write;
+    const Box& read = area.read;
     const int bufferWidth = read.x2 - read.x1 + 1;
     const int bufferHeight = read.y2 - read.y1 + 1;
     m_blurBuffer.assign(size_t(bufferWidth) * size_t(bufferHeight), 0);
 
-    // Take the shape's coverage out of the shadow surface, leaving it all zero.
-    const int copyX1 = std::max(box.x1, read.x1), copyX2 = std::min(box.x2, read.x2);
-    for (int y = box.y1; y <= box.y2; ++y) {
-        std::uint8_t* source = m_shadow.get() + size_t(y) * size_t(m_width) + size_t(box.x1);
-        if (y >= read.y1 && y <= read.y2 && copyX1 <= copyX2)
-            std::memcpy(m_blurBuffer.data() + size_t(y - read.y1) * size_t(bufferWidth) + size_t(copyX1 - read.x1),
-                        source + (copyX1 - box.x1), size_t(copyX2 - copyX1 + 1));
-        std::memset(source, 0, size_t(boxWidth));
+    // Take the shape's coverage out of the shadow surface, leaving it all
+    // zero; nothing outside the rendered box was written.
+    const int renderedWidth = rendered.x2 - rendered.x1 + 1;
+    for (int y = rendered.y1; y <= rendered.y2; ++y) {
+        std::uint8_t* source = m_shadow.get() + size_t(y) * size_t(m_width) + size_t(rendered.x1);
+        std::memcpy(m_blurBuffer.data() + size_t(y - read.y1) * size_t(bufferWidth) + size_t(rendered.x1 - read.x1),
+                    source, size_t(renderedWidth));
+        std::memset(source, 0, size_t(renderedWidth));
     }
     if (IsPrinting())
         m_blur.blurHalfResolution(m_blurBuffer.data(), bufferWidth, bufferHeight, radius);
@@ -895,18 +1019,59 @@ bool CAGGraphics::fillPixelAlignedRectangle(PackedColor color, const Rect& rect)
 }
 
 template <class AddShape>
-void CAGGraphics::drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape)
+void CAGGraphics::drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape,
+                            const Edges* rectangle)
 {
     if (colorAlpha(color) == 0)
         return;
-    shadowPass(colorAlpha(color), shape, addShape,
-               [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry* stored) {
-                   renderSolidCoverage(stored, renderer, agg::gray8(255, agg::int8u(alpha)), false);
-               });
+    // Where an opaque fill that no clip thins covers whole pixels, no shadow
+    // shows, and the pixels simply take its colour.
+    Box covered;
+    if (rectangle && colorAlpha(color) == 255 && !(throughClip && m_state.clip))
+        covered = coveredPixels(*rectangle);
+    shadowPass(
+        colorAlpha(color), shape, addShape,
+        [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry* stored) {
+            renderSolidCoverage(stored, renderer, agg::gray8(255, agg::int8u(alpha)), false);
+        },
+        covered);
     const Box box = throughClip ? drawBox() : surfaceBox();
     if (box.isEmpty())
         return;
-    renderSolid(rasterize(shape, m_state.ctm, box, addShape), color, throughClip);
+    CoverageCache::Entry* stored = rasterize(shape, m_state.ctm, box, addShape);
+    if (covered.isEmpty())
+        renderSolid(stored, color, throughClip);
+    else
+        renderSolidAround(stored, color, covered);
+}
+
+void CAGGraphics::renderSolidAround(CoverageCache::Entry* stored, PackedColor color, const Box& covered)
+{
+    const Box box = limited(surfaceBox());
+    const Box inner{std::max(box.x1, covered.x1), std::max(box.y1, covered.y1), std::min(box.x2, covered.x2),
+                    std::min(box.y2, covered.y2)};
+    if (box.isEmpty())
+        return;
+    if (inner.isEmpty()) {
+        renderSolid(stored, color, false);
+        return;
+    }
+    const std::uint32_t pixel = color;  // opaque: premultiplied and straight agree
+    for (int y = inner.y1; y <= inner.y2; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride()));
+        std::fill(row + inner.x1, row + inner.x2 + 1, pixel);
+    }
+    agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
+    MainPixfmt pixfmt(buffer);
+    agg::renderer_base<MainPixfmt> renderer(pixfmt);
+    const Box around[4] = {Box{box.x1, box.y1, box.x2, inner.y1 - 1}, Box{box.x1, inner.y2 + 1, box.x2, box.y2},
+                           Box{box.x1, inner.y1, inner.x1 - 1, inner.y2}, Box{inner.x2 + 1, inner.y1, box.x2, inner.y2}};
+    for (const Box& part : around) {
+        if (part.isEmpty())
+            continue;
+        renderer.clip_box(part.x1, part.y1, part.x2, part.y2);
+        renderSolidCoverage(stored, renderer, aggColor(color), false);
+    }
 }
 
 void CAGGraphics::FillRectangle(PackedColor color, const Rect& rect)
@@ -914,7 +1079,9 @@ void CAGGraphics::FillRectangle(PackedColor color, const Rect& rect)
     if (colorAlpha(color) != 0 && !m_state.shadowOn && fillPixelAlignedRectangle(color, rect))
         return;
     // The fill ignores the clip; its shadow pass does not.
-    drawSolid(color, false, nullptr, [&](const agg::trans_affine& m) { addRectangle(rect, m); });
+    // The edges as addRectangle makes them.
+    const Edges edges{rect.x(), rect.y(), double(rect.x()) + rect.width(), double(rect.y()) + rect.height()};
+    drawSolid(color, false, nullptr, [&](const agg::trans_affine& m) { addRectangle(rect, m); }, &edges);
 }
 
 void CAGGraphics::FillRectangleGradient(const LinearGradientBrush& brush, const Rect& rect)
@@ -927,7 +1094,10 @@ void CAGGraphics::FillRectangleGradient(const LinearGradientBrush& brush, const 
 void CAGGraphics::FillPath(const SolidBrush& brush, const CAGGraphicsPath& path)
 {
     const CachedShape shape{path, CoverageCache::Operation{}};
-    drawSolid(brush.color(), true, &shape, [&](const agg::trans_affine& m) { addFill(path, m); });
+    Edges rectangle;
+    const bool isRectangle = colorAlpha(brush.color()) == 255 && axisAlignedRectangle(path, rectangle);
+    drawSolid(brush.color(), true, &shape, [&](const agg::trans_affine& m) { addFill(path, m); },
+              isRectangle ? &rectangle : nullptr);
 }
 
 void CAGGraphics::DrawPath(const GraphicsPen& pen, const CAGGraphicsPath& path)
@@ -1052,6 +1222,49 @@ void CAGGraphics::DrawImage(const PAImage& picture, const Rect& rect)
     }
 }
 
+// A picture on whole device pixels at its own size (a screen copy): its rows
+// are blended straight in, through the clip mask's coverage, as the nearest
+// neighbour spans would blend them.
+template <class SourcePixfmt>
+void CAGGraphics::copyPicture(SourcePixfmt& source, int pw, int ph, double tx, double ty, const Box& box)
+{
+    const double left = std::max(double(box.x1), tx), right = std::min(double(box.x2), tx + pw - 1);
+    const double top = std::max(double(box.y1), ty), bottom = std::min(double(box.y2), ty + ph - 1);
+    if (!(left <= right) || !(top <= bottom))
+        return;
+    const int x1 = int(left), x2 = int(right), y1 = int(top), y2 = int(bottom);
+    const int ox = int(tx), oy = int(ty);
+    agg::rendering_buffer buffer(m_main.get(), unsigned(m_width), unsigned(m_height), stride());
+    MainPixfmtPre pixfmt(buffer);
+    const unsigned length = unsigned(x2 - x1 + 1);
+    if constexpr (std::is_same_v<SourcePixfmt, MainPixfmtPre>) {
+        // Premultiplied pixels as the surface stores them: an opaque one at
+        // full coverage is copied, any other blended as the spans would.
+        for (int y = y1; y <= y2; ++y) {
+            const auto* from = reinterpret_cast<const std::uint32_t*>(source.pix_ptr(x1 - ox, y - oy));
+            auto* to = reinterpret_cast<std::uint32_t*>(m_main.get() + size_t(y) * size_t(stride())) + x1;
+            const std::uint8_t* covers = m_state.clip ? m_mask.get() + size_t(y) * size_t(m_width) + size_t(x1) : nullptr;
+            for (unsigned i = 0; i < length; ++i) {
+                const std::uint8_t cover = covers ? covers[i] : std::uint8_t(agg::cover_full);
+                if (cover == agg::cover_full && (from[i] >> 24) == 0xFFu) {
+                    to[i] = from[i];
+                } else if (cover != 0) {
+                    const agg::rgba8 color = source.pixel(x1 + int(i) - ox, y - oy);
+                    pixfmt.blend_color_hspan(x1 + int(i), y, 1, &color, &cover, agg::cover_full);
+                }
+            }
+        }
+        return;
+    }
+    std::vector<agg::rgba8> colors(length);
+    for (int y = y1; y <= y2; ++y) {
+        for (unsigned i = 0; i < length; ++i)
+            colors[i] = source.pixel(x1 + int(i) - ox, y - oy);
+        const std::uint8_t* covers = m_state.clip ? m_mask.get() + size_t(y) * size_t(m_width) + size_t(x1) : nullptr;
+        pixfmt.blend_color_hspan(x1, y, length, colors.data(), covers, agg::cover_full);
+    }
+}
+
 template <class SourcePixfmt>
 void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& rect, bool opaque)
 {
@@ -1109,6 +1322,10 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
     if (box.isEmpty() || !place(m_state.ctm, f))
         return;
     const PictureFilter filter = chooseFilter(f, pw, ph, m_separablePictures);
+    if (filter == PictureFilter::Nearest && f.sx == 1.0 && f.sy == 1.0 && f.shx == 0.0 && f.shy == 0.0) {
+        copyPicture(source, pw, ph, f.tx, f.ty, box);
+        return;
+    }
     // Spans are interpolated from where they start, so they keep their
     // columns and only lose the rows outside the device clip.
     resetRasterizer(limitedRows(whole));

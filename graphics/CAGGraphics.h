@@ -13,6 +13,8 @@
 
 #include <QRect>
 
+#include <array>
+
 #include <memory>
 #include <vector>
 
@@ -167,10 +169,17 @@ private:
                                     AddShape&& addShape);
 
     bool fillPixelAlignedRectangle(PackedColor color, const Rect& rect);
+    using Edges = std::array<double, 4>;  // left, top, right, bottom
     // A shadow pass and the shape in one colour; addShape(ctm) fills the
-    // rasteriser, shape (when given) names it for the coverage cache.
+    // rasteriser, shape (when given) names it for the coverage cache;
+    // `rectangle`, when the shape is one, lets an opaque fill skip the
+    // shadow it hides.
     template <class AddShape>
-    void drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape);
+    void drawSolid(PackedColor color, bool throughClip, const CachedShape* shape, AddShape&& addShape,
+                   const Edges* rectangle = nullptr);
+    // The device pixels an axis-aligned rectangle fills completely under the
+    // current transform; empty when the transform turns it.
+    Box coveredPixels(const Edges& rect) const;
     // Calls use(scanline) with a scanline that applies the clip mask.
     template <class Use> void withMaskScanline(Use&& use);
     // Renders m_rasterizer with a span generator, through the clip when one is set.
@@ -181,18 +190,39 @@ private:
                              const typename Renderer::color_type& color, bool masked);
     // Renders the stored coverage, or m_rasterizer, in a solid colour into the main surface.
     void renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip);
+    // The same for an opaque fill that covers the pixels of `covered` whole
+    // and is not clipped: those are filled directly, the rest rendered.
+    void renderSolidAround(CoverageCache::Entry* stored, PackedColor color, const Box& covered);
     // Shadow pass before a shape's own pass: addShape(ctm) fills the
     // rasteriser under the shadow's transform (or the cache has the shape),
     // renderShape(renderer, alpha, stored) renders it into the shadow
     // surface; the result is blurred and composited.
     template <class AddShape, class RenderShape>
+    // Nothing is composited inside `hidden`, pixels the shape's own pass covers opaquely.
     void shadowPass(std::uint8_t shapeAlpha, const CachedShape* shape, AddShape&& addShape,
-                    RenderShape&& renderShape);
-    void compositeShadow(const Box& shapeBox);
+                    RenderShape&& renderShape, const Box& hidden = Box());
+    // Where a shadow of a shape with device box `box` is written (the box
+    // grown by the blur margin, within the device clip) and the part of the
+    // shadow surface its blur reads.
+    struct ShadowArea
+    {
+        float radius = 0;
+        Box write;
+        Box read;
+    };
+    ShadowArea shadowArea(const Box& box) const;
+    template <class RenderShape>
+    void renderShadowPiece(const ShadowArea& area, const Box& box, unsigned alpha, CoverageCache::Entry* stored,
+                           RenderShape& renderShape);
+    // Blurs the coverage rendered into `rendered` of the shadow surface and
+    // composites it; the surface is left all zero.
+    void compositeShadow(const ShadowArea& area, const Box& rendered);
     agg::trans_affine shadowTransform() const;
 
     template <class SourcePixfmt>
     void drawPicture(SourcePixfmt& source, int pictureWidth, int pictureHeight, const Rect& rect, bool opaque);
+    template <class SourcePixfmt>
+    void copyPicture(SourcePixfmt& source, int pictureWidth, int pictureHeight, double tx, double ty, const Box& box);
     bool renderClipMask(const CAGGraphicsPath& path);
 
     int m_width;
@@ -211,6 +241,8 @@ private:
     std::unique_ptr<CAGGraphicsPath> m_maskPath;
     agg::trans_affine m_maskCtm;
     Box m_maskBox;
+    // The part of the surface the mask was rendered in (the device clip then).
+    Box m_maskRendered;
     Box m_deviceClip;
     bool m_hasDeviceClip = false;
     int m_clipRenders = 0;

@@ -70,6 +70,8 @@ struct PATextRootWindow::Layout
     };
 
     std::unique_ptr<QTextDocument> document;
+    // Names this layout among all made, for the painted pictures kept of it.
+    std::uint64_t serial = 0;
     std::vector<Line> lines;
     float naturalHeight = 0;
     float overhang = kOverhangUnits;
@@ -127,10 +129,80 @@ private:
     std::uint64_t m_clock = 0;
 };
 
+// Pictures of painted layouts, kept for a screen: a text that is shown again
+// under the same transform to the picture's pixels (a balloon dragged by
+// whole device pixels, a repaint over it) is put back without painting it
+// again. A picture is only reused for exactly the same layout, transform,
+// painted part and size, so it holds the pixels painting would give.
+class PATextRootWindow::PictureCache
+{
+public:
+    struct Key
+    {
+        std::uint64_t layout = 0;
+        qreal m11 = 0, m12 = 0, m21 = 0, m22 = 0, dx = 0, dy = 0;
+        QRectF painted;
+        bool cut = false;
+        int width = 0, height = 0;
+
+        bool operator==(const Key& other) const
+        {
+            return layout == other.layout && m11 == other.m11 && m12 == other.m12 && m21 == other.m21
+                && m22 == other.m22 && dx == other.dx && dy == other.dy && painted == other.painted
+                && cut == other.cut && width == other.width && height == other.height;
+        }
+    };
+
+    static constexpr int kEntries = 8;
+    static constexpr qint64 kBytes = 32 * 1024 * 1024;
+
+    PAImage* find(const Key& key)
+    {
+        for (Entry& entry : m_entries)
+            if (entry.key == key) {
+                entry.lastUse = ++m_clock;
+                return entry.picture.get();
+            }
+        return nullptr;
+    }
+
+    // Keeps a picture painted for key, when it fits the budget.
+    void keep(const Key& key, RefPtr<PAImage> picture)
+    {
+        const qint64 bytes = qint64(key.width) * key.height * 4;
+        if (bytes > kBytes / 2)
+            return;
+        const auto total = [this] {
+            qint64 sum = 0;
+            for (const Entry& entry : m_entries)
+                sum += qint64(entry.key.width) * entry.key.height * 4;
+            return sum;
+        };
+        while (!m_entries.empty() && (int(m_entries.size()) >= kEntries || total() + bytes > kBytes))
+            m_entries.erase(std::min_element(m_entries.begin(), m_entries.end(),
+                                             [](const Entry& a, const Entry& b) { return a.lastUse < b.lastUse; }));
+        m_entries.push_back(Entry{key, std::move(picture), ++m_clock});
+    }
+
+    void clear() { m_entries.clear(); }
+
+private:
+    struct Entry
+    {
+        Key key;
+        RefPtr<PAImage> picture;
+        std::uint64_t lastUse = 0;
+    };
+    std::vector<Entry> m_entries;
+    std::uint64_t m_clock = 0;
+};
+
 PATextRootWindow::Layout PATextRootWindow::LayoutCache::makeLayout(const CAttributedString& text, std::int32_t width,
                                                                    bool wraps)
 {
+    static std::uint64_t made = 0;
     Layout layout;
+    layout.serial = ++made;
     layout.document = std::make_unique<QTextDocument>();
     QTextDocument& document = *layout.document;
     document.setUndoRedoEnabled(false);
@@ -172,6 +244,7 @@ PATextRootWindow::Layout PATextRootWindow::LayoutCache::makeLayout(const CAttrib
 
 PATextRootWindow::PATextRootWindow()
     : m_cache(std::make_unique<LayoutCache>())
+    , m_pictures(std::make_unique<PictureCache>())
 {
 }
 
@@ -273,9 +346,10 @@ void PATextRootWindow::drawAt(Point point)
     const Rect placed{float(left), float(top), float(width), float(height)};
     // Paints the layout under the transform into a picture whose top-left
     // pixel is the device pixel origin.
-    const auto paintText = [&](QPainter& painter, QPoint origin) {
+    const QTransform toPicture = toDevice * QTransform::fromTranslate(-device.left(), -device.top());
+    const auto paintText = [&](QPainter& painter) {
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-        painter.setTransform(toDevice * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        painter.setTransform(toPicture);
         QAbstractTextDocumentLayout::PaintContext paint;
         paint.palette.setColor(QPalette::Text, Qt::black);
         if (cut) {
@@ -285,26 +359,40 @@ void PATextRootWindow::drawAt(Point point)
         layout.document->documentLayout()->draw(&painter, paint);
     };
 
-    if (!m_buffer || m_buffer->width() != width || m_buffer->height() != height) {
-        m_buffer = RefPtr<PAImage>(new PAImage);
-        if (!m_buffer->create(width, height, 32, true)) {
-            m_buffer = RefPtr<PAImage>();
-            return;
+    auto* surface = dynamic_cast<CAGGraphics*>(context);
+    const PictureCache::Key key{layout.serial, toPicture.m11(), toPicture.m12(), toPicture.m21(), toPicture.m22(),
+                                toPicture.dx(),  toPicture.dy(),  painted,         cut,             width,
+                                height};
+    const bool forScreen = context->isForScreen();
+    PAImage* picture = forScreen ? m_pictures->find(key) : nullptr;
+    RefPtr<PAImage> layer;
+    if (!picture) {
+        // A screen keeps what it paints; other drawings reuse one buffer.
+        layer = m_buffer;
+        if (forScreen || !layer || layer->width() != width || layer->height() != height) {
+            layer = RefPtr<PAImage>(new PAImage);
+            if (!layer->create(width, height, 32, true))
+                return;
         }
+        QImage& pixels = layer->image();
+        pixels.fill(Qt::transparent);
+        {
+            QPainter painter(&pixels);
+            if (!painter.isActive())
+                return;
+            paintText(painter);
+        }
+        picture = layer.get();
+        if (forScreen)
+            m_pictures->keep(key, layer);
+        else
+            m_buffer = layer;
     }
-    QImage& pixels = m_buffer->image();
-    pixels.fill(Qt::transparent);
-    {
-        QPainter painter(&pixels);
-        if (!painter.isActive())
-            return;
-        paintText(painter, device.topLeft());
-    }
+    const QImage& pixels = picture->image();
 
     // With nothing between the picture and the surface (no clip, no
     // shadow), Qt's blending puts it back the way DrawImage would at unit
     // scale and whole pixels, only faster.
-    auto* surface = dynamic_cast<CAGGraphics*>(context);
     if (surface && !surface->hasClip() && !surface->isShadowOn()) {
         QImage target = surface->image();
         QPainter painter(&target);
@@ -312,7 +400,7 @@ void PATextRootWindow::drawAt(Point point)
     } else {
         context->Save();
         context->ResetTransform();
-        context->DrawImage(*m_buffer, placed);
+        context->DrawImage(*picture, placed);
         context->Restore();
     }
     m_lastPainted = placed;
@@ -337,6 +425,7 @@ void PATextRootWindow::invalidateLayouts()
 {
     m_layout = nullptr;
     m_cache->clear();
+    m_pictures->clear();
 }
 
 int PATextRootWindow::cachedLayoutCount() const

@@ -36,7 +36,9 @@ class PAImage;
 // near the edge of the layout box is never cut, even when the frame passed
 // to setFrame is smaller than the layout box (balloons pass their text box
 // inset by 3). The context's shadow is not switched off: draw text with
-// shadows off (after the Restore that ends the shadowed fill).
+// shadows off (after the Restore that ends the shadowed fill). A context
+// marked for the screen keeps a few of those pictures and puts one back
+// when the same layout is drawn under the same transform to its pixels.
 //
 // Typical use by an element:
 //   PATextRootWindow& root = sharedTextRoot();
@@ -136,6 +138,7 @@ public:
 private:
     struct Layout;
     class LayoutCache;
+    class PictureCache;
 
     // Layout size rounded up, the scale under the captured transform, wrapping.
     void resize(Size size, bool wraps);
@@ -152,6 +155,7 @@ private:
     CAttributedString m_text;
     const Layout* m_layout = nullptr;
     std::unique_ptr<LayoutCache> m_cache;
+    std::unique_ptr<PictureCache> m_pictures;
     RefPtr<PAImage> m_buffer;
     Rect m_lastPainted;
 };

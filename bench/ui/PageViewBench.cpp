@@ -273,9 +273,41 @@ void BM_HoverMoveNoChange(benchmark::State& state)
 }
 BENCHMARK(BM_HoverMoveNoChange)->Unit(benchmark::kMicrosecond);
 
+// A picture in a panel resized by its bottom-right handle, to and fro.
+void BM_PictureResizeStep(benchmark::State& state)
+{
+    Fixture f;
+    CSElement* panel = f.first->panels()[7];
+    CSElement* photo = panel->children().front();
+    f.view->selectInContainer(photo, panel);
+    Fixture::settle();
+    const Rect frame = photo->frame();
+    const QPoint corner = f.at(Point{frame.maxX(), frame.maxY()});
+    f.send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
+    int step = 0;
+    const Counts before = Counts::of(f);
+    for (auto _ : state) {
+        const int d = (step / 30) % 2 == 0 ? step % 30 : 30 - step % 30;
+        f.send(QEvent::MouseMove, corner - QPoint(d + 1, d + 1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        ++step;
+    }
+    report(state, f, before);
+    f.send(QEvent::MouseButtonRelease, corner, Qt::NoButton);
+}
+BENCHMARK(BM_PictureResizeStep)->Unit(benchmark::kMillisecond);
+
+// Between two pages both shown before: their pictures' screen copies and
+// filtered pictures are made, so a switch only lays out and paints.
 void BM_PageSwitch(benchmark::State& state)
 {
     Fixture f;
+    f.delegate->currentPage = 1;
+    f.view->setPage(f.second);
+    Fixture::settle();
+    f.delegate->currentPage = 0;
+    f.view->setPage(f.first);
+    Fixture::settle();
     bool second = false;
     const Counts before = Counts::of(f);
     for (auto _ : state) {

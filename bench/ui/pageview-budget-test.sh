@@ -1,11 +1,12 @@
 #!/bin/sh
 # The page view's work per step, counted by bench_ui_pageview (not timed):
-# a drag step paints once and neither resamples a picture nor filters one, a
-# repaint or a wheel notch filters nothing, a hover move that changes no
-# indicator paints nothing.
+# a drag step (a balloon, or a picture's resize handle) paints once and
+# neither resamples a picture nor filters one, a repaint or a wheel notch
+# filters nothing, a switch between pages shown before neither filters nor
+# resamples, a hover move that changes no indicator paints nothing.
 set -u
 bench="$1"
-out="$(QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter='BM_(FullRepaint|BalloonDragStep|WheelNotch|HoverMoveNoChange)' \
+out="$(QT_QPA_PLATFORM=offscreen "$bench" --benchmark_filter='BM_(FullRepaint|BalloonDragStep|PictureResizeStep|WheelNotch|HoverMoveNoChange|PageSwitch)' \
   --benchmark_min_time=0.05 --benchmark_format=json 2>/dev/null)" || { echo "the benchmark failed"; exit 1; }
 printf '%s\n' "$out" | python3 -c '
 import json, sys
@@ -15,7 +16,9 @@ budgets = {
     "BM_BalloonDragStep/3": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_FullRepaint/1": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_FullRepaint/3": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
+    "BM_PictureResizeStep": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_WheelNotch": {"paints_per_step": 1, "filter_runs_per_step": 0},
+    "BM_PageSwitch": {"screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_HoverMoveNoChange": {"paints_per_step": 0, "device_pixels_per_step": 0},
 }
 failed = False

@@ -173,3 +173,33 @@ TEST(PictureResampling, PictureWithinHalfAPixelOfItsSizeIsCopied)
             mismatches += pixelAt(*flipped, 309 - x, y + 21) != expected.pixel(x, y);
     EXPECT_EQ(mismatches, 0);
 }
+
+// At its own size on whole pixels a picture's rows are blended in directly;
+// they must equal the nearest-neighbour spans (a scale off 1 by less than
+// the spans can tell takes that path), through a clip mask's edge coverage
+// and a device clip, over a half-covered background.
+TEST(PictureResampling, DirectCopyEqualsTheNearestNeighbourSpans)
+{
+    for (const bool withAlpha : {false, true}) {
+        for (const bool clipped : {false, true}) {
+            const PAImage picture = makeBusyPicture(121, 87, withAlpha);
+            const auto paint = [&](double scale) {
+                auto context = makeContext(260, 200, 0);
+                context->FillRectangle(0x80306090u, Rect(0, 0, 260, 120));
+                context->setDeviceClip(QRect(20, 15, 150, 160));
+                if (clipped) {
+                    NSBezierPath clip = NSBezierPath::pathWithOval(Rect(30.5f, 20.25f, 110.0f, 70.0f));
+                    context->SetClip(&clip.path());
+                }
+                context->ScaleTransform(float(scale), float(scale));
+                context->DrawImage(picture, Rect(11, 9, 121, 87));
+                return context->copyImage();
+            };
+            const QImage direct = paint(1.0);
+            const QImage spans = paint(1.0000005);
+            int differing = 0;
+            EXPECT_EQ(worstDifference(direct, spans, &differing), 0)
+                << (withAlpha ? "with alpha" : "opaque") << (clipped ? ", clipped" : "");
+        }
+    }
+}

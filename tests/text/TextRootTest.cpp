@@ -473,3 +473,44 @@ TEST(TextRoot, RotatedTextSitsInsideItsTurnedBox)
 }
 
 } // namespace
+
+namespace {
+
+// A screen keeps the pictures it painted text into and puts one back when
+// the same text is shown under the same transform to its pixels; every
+// drawing must still equal painting the text afresh (an unmarked context
+// keeps nothing): after a move by whole pixels and back, a move by part of a
+// pixel, another text in the same box, and a zoom.
+TEST(TextRoot, ScreenPicturesEqualPaintingAfresh)
+{
+    struct Step
+    {
+        const char* name;
+        QString text;
+        Point at;
+        float zoom;
+    };
+    const Step steps[] = {
+        {"first", kStory, Point{20, 10}, 1.0f},          {"again", kStory, Point{20, 10}, 1.0f},
+        {"whole pixels on", kStory, Point{23, 12}, 1.0f}, {"back", kStory, Point{20, 10}, 1.0f},
+        {"part of a pixel", kStory, Point{20.3f, 10}, 1.0f},
+        {"another text of as many lines", QString(kStory).replace(QStringLiteral("rain"), QStringLiteral("snow")),
+         Point{20, 10}, 1.0f},
+        {"zoom 2", kStory, Point{10, 5}, 2.0f},           {"zoom 2 again", kStory, Point{10, 5}, 2.0f},
+    };
+    PATextRootWindow screenRoot;
+    PATextRootWindow plainRoot;
+    for (const Step& step : steps) {
+        const Rect box(step.at.x, step.at.y, 150, 120);
+        Canvas screen(360, 300, step.zoom);
+        screen.context().setForScreen(true);
+        drawTextBox(screenRoot, plain(step.text), box, 0, false);
+        const QImage shown = screen.image();
+        Canvas fresh(360, 300, step.zoom);
+        drawTextBox(plainRoot, plain(step.text), box, 0, false);
+        EXPECT_EQ(shown, fresh.image()) << step.name;
+        EXPECT_FALSE(inkBounds(shown).isEmpty()) << step.name;
+    }
+}
+
+} // namespace
