@@ -132,7 +132,11 @@ private:
     };
     struct Box
     {
-        int x1 = 0, y1 = 0, x2 = -1, y2 = -1;  // inclusive; empty when x2 < x1
+        // Constructors rather than member initialisers: clang refuses those in
+        // a nested struct used before the enclosing class is complete.
+        constexpr Box() : x1(0), y1(0), x2(-1), y2(-1) {}
+        constexpr Box(int left, int top, int right, int bottom) : x1(left), y1(top), x2(right), y2(bottom) {}
+        int x1, y1, x2, y2;  // inclusive; empty when x2 < x1
         bool isEmpty() const { return x2 < x1 || y2 < y1; }
     };
     using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
