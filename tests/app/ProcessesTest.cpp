@@ -131,7 +131,7 @@ TEST_F(RealProcesses, AKilledProgramsAutosaveSurvivesOtherRunsAndComesBackByteFo
 {
     const QString side = m_root + QStringLiteral("/side");
     QProcess helper;
-    startHelper(helper, QStringLiteral("kill"), side);
+    ASSERT_NO_FATAL_FAILURE(startHelper(helper, QStringLiteral("kill"), side));
     helper.kill();
     ASSERT_TRUE(helper.waitForFinished(60000));
     ASSERT_EQ(helper.exitStatus(), QProcess::CrashExit);
@@ -187,8 +187,11 @@ TEST_F(RealProcesses, SigtermWritesASetWhileASaveOrACleanExitLeavesNone)
             EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
         } else {
             QProcess helper;
-            startHelper(helper, mode, side);
+            ASSERT_NO_FATAL_FAILURE(startHelper(helper, mode, side));
             if (mode == QLatin1String("term")) {
+                // A process that is gone has no id: kill(0, …) would signal
+                // this test's whole process group, the test runner with it.
+                ASSERT_GT(helper.processId(), 0);
                 ::kill(pid_t(helper.processId()), SIGTERM);
                 ASSERT_TRUE(helper.waitForFinished(60000));
                 EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";

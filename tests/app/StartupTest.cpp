@@ -127,6 +127,7 @@ TEST(Startup, SigtermEndsTheProgramCleanlyAndRemovesItsWorkingFolders)
         ASSERT_FALSE(process.waitForFinished(50)) << process.readAllStandardError().toStdString();
     ASSERT_FALSE(processFolders().isEmpty());
 
+    ASSERT_GT(process.processId(), 0) << "kill(0, …) would signal the test runner too";
     ::kill(pid_t(process.processId()), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "caught, not killed by the signal";

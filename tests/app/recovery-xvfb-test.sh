@@ -21,14 +21,22 @@ unset QT_QPA_PLATFORM
 sets() { find "$work/state/panelora/autosave" -name Recovery.plist 2>/dev/null; }
 windows() { xdotool search --name ' — Panelora$' 2>/dev/null | wc -l; }
 fail() { echo "$1"; exit 1; }
+# Keys reach a dialog only once it holds the keyboard: a dialog just mapped
+# may not have it yet when the program runs slowly (as under the sanitizers).
+keys_to() {
+    name="$1"; shift
+    win=$(timeout 60 xdotool search --sync --name "$name" 2>/dev/null | head -1)
+    [ -n "$win" ] || return 1
+    timeout 60 sh -c "until [ \"\$(xdotool getwindowfocus 2>/dev/null)\" = $win ]; do xdotool windowfocus $win 2>/dev/null; sleep 0.2; done" || return 1
+    xdotool key "$@"
+}
 
 # An unsaved quick comic, then SIGTERM.
 "$bin/panelora" >"$work/first.log" 2>&1 &
 pid=$!
 timeout 60 xdotool search --sync --name '^Untitled — Panelora$' >/dev/null || fail "the first window did not show"
 xdotool key alt+f Down Return
-timeout 60 xdotool search --sync --name '^Quick comic$' >/dev/null || fail "the quick comic did not open"
-xdotool key Return
+keys_to '^Quick comic$' Return || fail "the quick comic did not open"
 # The untouched new comic's window takes it, marked modified.
 timeout 60 sh -c "until xdotool search --name '[*] — Panelora\$' >/dev/null; do sleep 0.2; done" || fail "the quick comic made no comic"
 kill -TERM $pid; wait $pid || fail "SIGTERM did not end the program cleanly"
@@ -38,8 +46,7 @@ first="$(sets)"
 # Offered at the next start; Recover opens it in a window of its own.
 "$bin/panelora" >"$work/second.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --name '^Recover documents$' >/dev/null || fail "the recovery was not offered"
-xdotool key Return
+keys_to '^Recover documents$' Return || fail "the recovery was not offered"
 timeout 60 sh -c "while [ \$(xdotool search --name ' — Panelora\$' | wc -l) -lt 2 ]; do sleep 0.2; done" || fail "nothing was recovered"
 test -f "$first" || fail "the set went before the recovered comic was saved again"
 kill -TERM $pid; wait $pid || fail "SIGTERM did not end the second run cleanly"
@@ -49,8 +56,7 @@ test "$(sets)" != "$first" || fail "the recovered set was not replaced by the ne
 # Discard, then a clean exit: nothing is left.
 "$bin/panelora" >"$work/third.log" 2>&1 &
 pid=$!
-timeout 60 xdotool search --sync --name '^Recover documents$' >/dev/null || fail "the new set was not offered"
-xdotool key alt+d
+keys_to '^Recover documents$' alt+d || fail "the new set was not offered"
 timeout 60 sh -c "while [ -n \"\$(find '$work/state/panelora/autosave' -name Recovery.plist)\" ]; do sleep 0.2; done" || fail "Discard kept the set"
 # Without a window manager nobody hands the focus back to the window.
 xdotool search --name '^Untitled — Panelora$' windowfocus --sync
