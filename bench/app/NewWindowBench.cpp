@@ -6,6 +6,7 @@
 #include "CMainFrame.h"
 #include "CPaneloraApp.h"
 #include "Resources.h"
+#include "WidgetBenchApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ namespace {
 // their placement in the preferences.
 void ensureApplication()
 {
-    static QApplication* application = [] {
+    static QCoreApplication* application = [] {
         static QTemporaryDir home;
         for (const char* name : {"HOME", "XDG_RUNTIME_DIR", "XDG_STATE_HOME", "XDG_CONFIG_HOME"}) {
             const QString path = home.path() + u'/' + QLatin1String(name);
@@ -28,16 +29,11 @@ void ensureApplication()
             QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             qputenv(name, QFile::encodeName(path));
         }
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "panelora-bench";
-        static char* argv[] = {name, nullptr};
-        auto* app = new QApplication(argc, argv);
+        ensureWidgetApplication();
         CPaneloraApp::setApplicationIdentity();
         CPaneloraApp::registerFonts();
         initializeResources();
-        return app;
+        return qApp;
     }();
     (void)application;
 }
