@@ -91,6 +91,7 @@ public:
     void setDeviceClip(const QRect& rect);
     void clearDeviceClip();
     bool hasDeviceClip() const { return m_hasDeviceClip; }
+    QRect deviceClipRect() const { return QRect(QPoint(m_deviceClip.x1, m_deviceClip.y1), QPoint(m_deviceClip.x2, m_deviceClip.y2)); }
 
     // --- Inspection (tests, output code) --------------------------------
     int pixelWidth() const { return m_width; }

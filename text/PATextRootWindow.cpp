@@ -33,6 +33,9 @@ constexpr float kOverhangPerEm = 0.3f;
 
 // A line fits the layout height when its glyphs end at most this far below it.
 constexpr float kFitTolerance = 0.5f;
+// Text pictures up to this many device pixels are painted whole even where
+// the surface shows only part of them.
+constexpr double kWholePictureLimit = 4.0e6;
 
 float saneLayoutSide(float side)
 {
@@ -331,9 +334,15 @@ void PATextRootWindow::drawAt(Point point)
     if (!isFinite(toDevice) || !toDevice.isInvertible())
         return;
 
-    // The picture: the device pixels under the painted part, within the surface.
-    const QRectF deviceBounds = toDevice.mapRect(painted)
-                                    .intersected(QRectF(0, 0, context->GetWidth(), context->GetHeight()));
+    // The picture: the device pixels under the painted part. It is painted
+    // whole even where the surface cuts it, unless that is large, so that a
+    // scroll by whole pixels finds the picture it painted before.
+    const QRectF surfaceBounds(0, 0, context->GetWidth(), context->GetHeight());
+    const QRectF whole = toDevice.mapRect(painted);
+    if (!whole.intersects(surfaceBounds))
+        return;
+    const bool keepWhole = whole.width() * whole.height() <= std::max(kWholePictureLimit, surfaceBounds.width() * surfaceBounds.height());
+    const QRectF deviceBounds = keepWhole ? whole : whole.intersected(surfaceBounds);
     if (deviceBounds.isEmpty())
         return;
     const int left = int(std::floor(deviceBounds.left()));
@@ -367,6 +376,7 @@ void PATextRootWindow::drawAt(Point point)
     PAImage* picture = forScreen ? m_pictures->find(key) : nullptr;
     RefPtr<PAImage> layer;
     if (!picture) {
+        ++m_picturesPainted;
         // A screen keeps what it paints; other drawings reuse one buffer.
         layer = m_buffer;
         if (forScreen || !layer || layer->width() != width || layer->height() != height) {
@@ -394,16 +404,22 @@ void PATextRootWindow::drawAt(Point point)
     // shadow), Qt's blending puts it back the way DrawImage would at unit
     // scale and whole pixels, only faster.
     if (surface && !surface->hasClip() && !surface->isShadowOn()) {
-        QImage target = surface->image();
-        QPainter painter(&target);
-        painter.drawImage(device.topLeft(), pixels);
+        QRect written = device.intersected(QRect(0, 0, surface->pixelWidth(), surface->pixelHeight()));
+        if (surface->hasDeviceClip())
+            written &= surface->deviceClipRect();
+        if (!written.isEmpty()) {
+            QImage target = surface->image();
+            QPainter painter(&target);
+            painter.drawImage(written.topLeft(), pixels, written.translated(-device.topLeft()));
+        }
     } else {
         context->Save();
         context->ResetTransform();
         context->DrawImage(*picture, placed);
         context->Restore();
     }
-    m_lastPainted = placed;
+    const QRectF shown = QRectF(device).intersected(surfaceBounds);
+    m_lastPainted = Rect{float(shown.x()), float(shown.y()), float(shown.width()), float(shown.height())};
 }
 
 void PATextRootWindow::drawInRect(const Rect& rect)

@@ -130,6 +130,8 @@ public:
     // The device pixels the last drawAt painted (empty when it drew
     // nothing): the picture put back into the context.
     Rect lastPaintedDeviceRect() const { return m_lastPainted; }
+    // How many text pictures drawAt has painted rather than found kept.
+    int picturesPainted() const { return m_picturesPainted; }
 
     // Drops every cached layout (after fonts were added to the machine).
     void invalidateLayouts();
@@ -158,6 +160,7 @@ private:
     std::unique_ptr<PictureCache> m_pictures;
     RefPtr<PAImage> m_buffer;
     Rect m_lastPainted;
+    int m_picturesPainted = 0;
 };
 
 // The one text host of the program, made on first use and kept until exit.

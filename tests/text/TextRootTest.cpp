@@ -513,4 +513,48 @@ TEST(TextRoot, ScreenPicturesEqualPaintingAfresh)
     }
 }
 
+// A scroll moves a text box by whole pixels across the edge of the screen:
+// the box's picture is painted once and put back at every step, each step
+// equals painting afresh, and a device rectangle keeps it from writing
+// outside.
+TEST(TextRoot, ScrollingAcrossTheSurfaceEdgeReusesTheBoxPicture)
+{
+    const QString story = QStringLiteral("Rain fell on the harbour all night long and nobody came");
+    QImage untouched;
+    {
+        Canvas blank(200, 150);
+        untouched = blank.image();
+    }
+    PATextRootWindow screenRoot;
+    PATextRootWindow plainRoot;
+    int painted = -1;
+    for (const float top : {-45.0f, -30.0f, -15.0f, 0.0f, 60.0f, 75.0f, 90.0f}) {
+        const Rect box(20.25f, top, 150, 120);
+        Canvas screen(200, 150);
+        screen.context().setForScreen(true);
+        drawTextBox(screenRoot, plain(story), box, 0, false);
+        Canvas fresh(200, 150);
+        drawTextBox(plainRoot, plain(story), box, 0, false);
+        EXPECT_EQ(screen.image(), fresh.image()) << "top " << top;
+        ASSERT_FALSE(inkBounds(screen.image()).isEmpty()) << "top " << top;
+        if (painted < 0)
+            painted = screenRoot.picturesPainted();
+        EXPECT_EQ(screenRoot.picturesPainted(), painted) << "top " << top;
+
+        const QRect strip(0, 40, 200, 30);
+        Canvas clipped(200, 150);
+        clipped.context().setForScreen(true);
+        clipped.context().setDeviceClip(strip);
+        drawTextBox(screenRoot, plain(story), box, 0, false);
+        const QImage inStrip = clipped.image();
+        const QImage expected = fresh.image();
+        for (int y = 0; y < inStrip.height(); ++y)
+            for (int x = 0; x < inStrip.width(); ++x) {
+                const QRgb want = strip.contains(x, y) ? expected.pixel(x, y) : untouched.pixel(x, y);
+                ASSERT_EQ(inStrip.pixel(x, y), want) << "top " << top << " at " << x << ", " << y;
+            }
+    }
+    EXPECT_EQ(painted, 1);
+}
+
 } // namespace
