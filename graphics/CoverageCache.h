@@ -10,6 +10,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The anti-aliased coverage of paths a context rasterised recently, so that a
@@ -45,9 +46,36 @@ public:
     // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
     // bounding box of its cells, which can be wider than the spans that kept
     // any coverage.
+    // Leaves bytes a resize adds as they are: the serialised coverage
+    // overwrites them at once, and a large shape's are megabytes.
+    template <class T>
+    struct UninitialisedAllocator : std::allocator<T>
+    {
+        template <class U>
+        struct rebind
+        {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template <class U>
+        UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+        {
+        }
+        template <class U>
+        void construct(U* p) noexcept
+        {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     struct Entry
     {
-        std::vector<std::uint8_t> scanlines;
+        std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> scanlines;
         int minX = 0, minY = 0, maxX = -1, maxY = -1;
 
         void keep(const agg::scanline_storage_aa8& storage);
