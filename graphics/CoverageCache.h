@@ -42,10 +42,6 @@ public:
         friend bool operator==(const Operation&, const Operation&) = default;
     };
 
-    // A stored coverage, serialised as AGG's scanline storage writes it (read
-    // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
-    // bounding box of its cells, which can be wider than the spans that kept
-    // any coverage.
     // Leaves bytes a resize adds as they are: the serialised coverage
     // overwrites them at once, and a large shape's are megabytes.
     template <class T>
@@ -73,6 +69,10 @@ public:
         }
     };
 
+    // A stored coverage, serialised as AGG's scanline storage writes it (read
+    // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
+    // bounding box of its cells, which can be wider than the spans that kept
+    // any coverage.
     struct Entry
     {
         std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> scanlines;

@@ -334,14 +334,15 @@ void PATextRootWindow::drawAt(Point point)
     if (!isFinite(toDevice) || !toDevice.isInvertible())
         return;
 
-    // The picture: the device pixels under the painted part. It is painted
-    // whole even where the surface cuts it, unless that is large, so that a
-    // scroll by whole pixels finds the picture it painted before.
+    // The picture: the device pixels under the painted part. A screen keeps
+    // it whole even where the surface cuts it, unless that is large, so that
+    // a scroll by whole pixels finds the picture it painted before.
     const QRectF surfaceBounds(0, 0, context->GetWidth(), context->GetHeight());
     const QRectF whole = toDevice.mapRect(painted);
     if (!whole.intersects(surfaceBounds))
         return;
-    const bool keepWhole = whole.width() * whole.height() <= std::max(kWholePictureLimit, surfaceBounds.width() * surfaceBounds.height());
+    const double wholeLimit = std::max(kWholePictureLimit, surfaceBounds.width() * surfaceBounds.height());
+    const bool keepWhole = context->isForScreen() && whole.width() * whole.height() <= wholeLimit;
     const QRectF deviceBounds = keepWhole ? whole : whole.intersected(surfaceBounds);
     if (deviceBounds.isEmpty())
         return;
