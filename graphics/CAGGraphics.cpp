@@ -210,6 +210,23 @@ bool nearZeroOrOne(double v)
     return std::fabs(v) < 1e-6 || std::fabs(v - 1.0) < 1e-6;
 }
 
+// Sweeps only the rows the renderer keeps: a large shape under a small
+// device clip (the strip a scroll uncovers) costs the rows it shows. A row's
+// coverage comes from its own cells alone, so those rows are the same.
+template <class Rasterizer, class Scanline, class Renderer, class Color>
+void renderSolidRows(Rasterizer& rasterizer, Scanline& scanline, Renderer& renderer, const Color& color)
+{
+    if (!rasterizer.rewind_scanlines())
+        return;
+    const int first = std::max(rasterizer.min_y(), renderer.ymin());
+    const int last = std::min(rasterizer.max_y(), renderer.ymax());
+    if (first > last || !rasterizer.navigate_scanline(first))
+        return;
+    scanline.reset(rasterizer.min_x(), rasterizer.max_x());
+    while (rasterizer.sweep_scanline(scanline) && scanline.y() <= last)
+        agg::render_scanline_aa_solid(scanline, renderer, color);
+}
+
 // The filter for a picture-to-device matrix, which is snapped to whole
 // pixels when it is an axis-aligned unit scale. With snapNearUnit, a
 // picture whose device size differs from its own by at most half a pixel
@@ -599,7 +616,7 @@ bool CAGGraphics::renderClipMask(const CAGGraphicsPath& path)
             GrayPixfmt pixfmt(buffer);
             agg::renderer_base<GrayPixfmt> renderer(pixfmt);
             renderer.clip_box(wanted.x1, wanted.y1, wanted.x2, wanted.y2);
-            agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer, agg::gray8(255, 255));
+            renderSolidRows(m_rasterizer, m_packedScanline, renderer, agg::gray8(255, 255));
         }
     }
     m_maskPath.reset(path.Clone());
@@ -732,15 +749,15 @@ CoverageCache::Entry* CAGGraphics::rasterize(const CachedShape* shape, const agg
     CoverageCache::Entry* entry = shape ? m_coverage.entryToStore() : nullptr;
     if (!entry)
         return nullptr;
-    m_scanlineStore.prepare();
+    CoverageCache::Writer writer(*entry);
     if (m_rasterizer.rewind_scanlines()) {
         entry->minX = m_rasterizer.min_x();
         entry->minY = m_rasterizer.min_y();
         entry->maxX = m_rasterizer.max_x();
         entry->maxY = m_rasterizer.max_y();
-        agg::render_scanlines(m_rasterizer, m_scanline, m_scanlineStore);
+        agg::render_scanlines(m_rasterizer, m_packedScanline, writer);
     }
-    entry->keep(m_scanlineStore);
+    writer.finish();
     // A dropped entry leaves the rasteriser, which can be swept again.
     return m_coverage.commit();
 }
@@ -749,19 +766,19 @@ template <class Renderer>
 void CAGGraphics::renderSolidCoverage(CoverageCache::Entry* stored, Renderer& renderer,
                                       const typename Renderer::color_type& color, bool masked)
 {
-    const auto render = [&](auto& source) {
-        if (masked)
-            withMaskScanline([&](auto& scanline) { agg::render_scanlines_aa_solid(source, scanline, renderer, color); });
-        else
-            agg::render_scanlines_aa_solid(source, m_scanline, renderer, color);
-    };
     if (stored) {
         agg::serialized_scanlines_adaptor_aa8 coverage(stored->scanlines.data(), unsigned(stored->scanlines.size()),
                                                        0.0, 0.0);
-        render(coverage);
-    } else {
-        render(m_rasterizer);
+        if (masked)
+            withMaskScanline([&](auto& scanline) { agg::render_scanlines_aa_solid(coverage, scanline, renderer, color); });
+        else
+            agg::render_scanlines_aa_solid(coverage, m_packedScanline, renderer, color);
+        return;
     }
+    if (masked)
+        withMaskScanline([&](auto& scanline) { renderSolidRows(m_rasterizer, scanline, renderer, color); });
+    else
+        renderSolidRows(m_rasterizer, m_packedScanline, renderer, color);
 }
 
 void CAGGraphics::renderSolid(CoverageCache::Entry* stored, PackedColor color, bool throughClip)
@@ -1300,8 +1317,7 @@ void CAGGraphics::drawPicture(SourcePixfmt& source, int pw, int ph, const Rect& 
                 255, nullptr, [&](const agg::trans_affine&) { addPicture(f); },
                 [&](agg::renderer_base<GrayPixfmt>& renderer, unsigned alpha, CoverageCache::Entry*) {
                     if (opaque) {
-                        agg::render_scanlines_aa_solid(m_rasterizer, m_scanline, renderer,
-                                                       agg::gray8(255, agg::int8u(alpha)));
+                        renderSolidRows(m_rasterizer, m_packedScanline, renderer, agg::gray8(255, agg::int8u(alpha)));
                         return;
                     }
                     withPictureSpans(source, f, filter, m_separablePictures, m_width, [&](auto& spans) {

@@ -8,6 +8,7 @@
 
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_rasterizer_sl_clip.h>
+#include <agg_scanline_p.h>
 #include <agg_scanline_u.h>
 #include <agg_trans_affine.h>
 
@@ -255,9 +256,10 @@ private:
 
     Rasterizer m_rasterizer;
     agg::scanline_u8 m_scanline;
+    // For solid shapes without a mask: a run of one coverage stays one span,
+    // so a large fill is swept, kept and blended a run at a time.
+    agg::scanline_p8 m_packedScanline;
     CoverageCache m_coverage;
-    // Where a shape's scanlines are collected before the cache keeps them.
-    agg::scanline_storage_aa8 m_scanlineStore;
     ShadowBlur m_blur;
     std::vector<std::uint8_t> m_blurBuffer;
 };

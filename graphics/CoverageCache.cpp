@@ -35,10 +35,29 @@ bool CoverageCache::Key::sameAs(const Key& other) const
         && vertices == other.vertices;
 }
 
-void CoverageCache::Entry::keep(const agg::scanline_storage_aa8& storage)
+CoverageCache::Writer::Writer(Entry& entry)
+    : m_entry(entry)
+    // Empty bounds as the scanline storage starts them.
+    , m_minX(0x7FFFFFFF)
+    , m_minY(0x7FFFFFFF)
+    , m_maxX(-0x7FFFFFFF)
+    , m_maxY(-0x7FFFFFFF)
 {
-    scanlines.resize(storage.byte_size());
-    storage.serialize(scanlines.data());
+    m_entry.scanlines.clear();
+    m_entry.scanlines.resize(4 * sizeof(std::int32_t));
+}
+
+void CoverageCache::Writer::put(std::int32_t value)
+{
+    const std::size_t at = m_entry.scanlines.size();
+    m_entry.scanlines.resize(at + sizeof value);
+    std::memcpy(m_entry.scanlines.data() + at, &value, sizeof value);
+}
+
+void CoverageCache::Writer::finish()
+{
+    const std::int32_t header[4] = {m_minX, m_minY, m_maxX, m_maxY};
+    std::memcpy(m_entry.scanlines.data(), header, sizeof header);
 }
 
 std::size_t CoverageCache::budgetForSurface(int width, int height)

@@ -5,8 +5,11 @@
 #include <agg_scanline_storage_aa.h>
 #include <agg_trans_affine.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <unordered_map>
@@ -77,8 +80,27 @@ public:
     {
         std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> scanlines;
         int minX = 0, minY = 0, maxX = -1, maxY = -1;
+    };
 
-        void keep(const agg::scanline_storage_aa8& storage);
+    // Serialises swept scanlines straight into an entry, as
+    // agg::scanline_storage_aa8::serialize lays them out. Fed packed
+    // scanlines, a run of one coverage takes one byte however long it is,
+    // so a large filled shape keeps a few bytes a row.
+    class Writer
+    {
+    public:
+        explicit Writer(Entry& entry);
+        // The rasteriser's sweep calls these.
+        void prepare() {}
+        template <class Scanline>
+        void render(const Scanline& scanline);
+        // Writes the bounds of the spans into the header.
+        void finish();
+
+    private:
+        void put(std::int32_t value);
+        Entry& m_entry;
+        int m_minX, m_minY, m_maxX, m_maxY;
     };
 
     // A budget that grows with the surface: a thumbnail keeps little, a page
@@ -143,3 +165,30 @@ private:
     long long m_hits = 0;
     long long m_stores = 0;
 };
+
+template <class Scanline>
+void CoverageCache::Writer::render(const Scanline& scanline)
+{
+    const std::size_t start = m_entry.scanlines.size();
+    put(0);  // the row's size in bytes, written below
+    put(scanline.y());
+    put(std::int32_t(scanline.num_spans()));
+    m_minY = std::min(m_minY, scanline.y());
+    m_maxY = std::max(m_maxY, scanline.y());
+    auto span = scanline.begin();
+    for (unsigned n = scanline.num_spans(); n > 0; --n, ++span) {
+        const int x = int(span->x);
+        const int length = int(span->len);
+        put(x);
+        put(length);
+        const std::size_t covers = length < 0 ? 1u : std::size_t(length);
+        const std::size_t at = m_entry.scanlines.size();
+        m_entry.scanlines.resize(at + covers);
+        std::memcpy(m_entry.scanlines.data() + at, span->covers, covers);
+        m_minX = std::min(m_minX, x);
+        m_maxX = std::max(m_maxX, x + std::abs(length) - 1);
+    }
+    const auto size = std::int32_t(m_entry.scanlines.size() - start);
+    std::memcpy(m_entry.scanlines.data() + start, &size, sizeof size);
+}
+

@@ -246,17 +246,25 @@ void BM_WheelNotch(benchmark::State& state)
     Fixture::settle();
     QWidget* port = f.view->viewport();
     int step = 0;
-    const Counts before = Counts::of(f);
-    for (auto _ : state) {
+    const auto notch = [&] {
         const int delta = (step++ / 10) % 2 == 0 ? -120 : 120;
         QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(port, &event);
         QCoreApplication::processEvents();
+    };
+    if (state.range(0) != 0) {
+        // One whole to-and-fro first: every picture the notches bring into
+        // view has its screen copy, so the timed notches are the steady ones.
+        while (step < 20)
+            notch();
     }
+    const Counts before = Counts::of(f);
+    for (auto _ : state)
+        notch();
     report(state, f, before);
 }
-BENCHMARK(BM_WheelNotch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelNotch)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A hover move over a panel that changes no indicator: no paint.
 void BM_HoverMoveNoChange(benchmark::State& state)

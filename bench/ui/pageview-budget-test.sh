@@ -2,7 +2,8 @@
 # The page view's work per step, counted by bench_ui_pageview (not timed):
 # a drag step (a balloon, or a picture's resize handle) paints once and
 # neither resamples a picture nor filters one, a repaint or a wheel notch
-# filters nothing, a switch between pages shown before neither filters nor
+# filters nothing (once every picture it brings into view has its screen
+# copy, it makes none), a switch between pages shown before neither filters nor
 # resamples, a hover move that changes no indicator paints nothing.
 set -u
 bench="$1"
@@ -17,7 +18,8 @@ budgets = {
     "BM_FullRepaint/1": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_FullRepaint/3": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_PictureResizeStep": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
-    "BM_WheelNotch": {"paints_per_step": 1, "filter_runs_per_step": 0},
+    "BM_WheelNotch/warm:0": {"paints_per_step": 1, "filter_runs_per_step": 0},
+    "BM_WheelNotch/warm:1": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_PageSwitch": {"screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_HoverMoveNoChange": {"paints_per_step": 0, "device_pixels_per_step": 0},
 }

@@ -140,3 +140,18 @@ TEST(CoverageCacheBudget, OldEntriesMakeRoomAndHugeOnesAreNotKept)
     cache.prepare(huge, CoverageCache::Operation{}, agg::trans_affine_translation(0, 0), 0, 0, 99, 99);
     EXPECT_EQ(cache.find(), nullptr);
 }
+
+// A page's panels at a high zoom are kept while it scrolls only if a large
+// fill costs a few bytes a row, not one a pixel.
+TEST(CoverageCacheBudget, ALargeFillKeepsAFewBytesARow)
+{
+    auto context = makeContext(1200, 1000);
+    const NSBezierPath panel = NSBezierPath::pathWithRect(Rect(100.5f, 80.25f, 1000, 800));
+    for (int drawing = 0; drawing < 3; ++drawing)
+        context->FillPath(SolidBrush(0xFF102030u), panel.path());
+    const CoverageCache& cache = context->coverageCache();
+    EXPECT_EQ(cache.entryCount(), 1);
+    EXPECT_EQ(cache.hits(), 1);
+    EXPECT_LT(cache.byteSize(), size_t(64 * 1024));  // 800 KB a pixel a byte
+}
+

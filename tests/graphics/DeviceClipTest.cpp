@@ -45,6 +45,8 @@ void drawScene(CAGGraphics& context)
     const NSBezierPath panel = NSBezierPath::pathWithRect(Rect(100, 20, 60, 70));
     context.SetClip(&panel.path());
     context.DrawImage(picture(), Rect(90, 10, 90, 75));
+    // A fill through the clip's mask that crosses the panel's edge.
+    context.FillPath(SolidBrush(0xC0FFD040u), NSBezierPath::pathWithOval(Rect(110, 50, 70, 50)).path());
     context.SetClip(nullptr);
     GraphicsPen dashed(0xFF208020u, 2.0f);
     dashed.setDash(4, 3);
