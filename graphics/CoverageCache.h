@@ -72,10 +72,10 @@ public:
         }
     };
 
-    // A stored coverage, serialised as AGG's scanline storage writes it (read
-    // back with agg::serialized_scanlines_adaptor_aa8), and the rasteriser's
-    // bounding box of its cells, which can be wider than the spans that kept
-    // any coverage.
+    // A stored coverage, serialised as AGG's scanline storage writes it (so
+    // agg::serialized_scanlines_adaptor_aa8 reads it back), and the
+    // rasteriser's bounding box of its cells, which can be wider than the
+    // spans that kept any coverage.
     struct Entry
     {
         std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> scanlines;

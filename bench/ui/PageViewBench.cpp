@@ -266,6 +266,33 @@ void BM_WheelNotch(benchmark::State& state)
 }
 BENCHMARK(BM_WheelNotch)->ArgName("warm")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Notches down the page only, as a reader scrolls it: no position repeats,
+// so nothing drawn at one is replayed at another. At the bottom the view
+// goes back to the top, untimed.
+void BM_WheelNotchDownThePage(benchmark::State& state)
+{
+    Fixture f;
+    f.view->setZoom(3.0f);
+    Fixture::settle();
+    QWidget* port = f.view->viewport();
+    QScrollBar* bar = f.view->verticalScrollBar();
+    const Counts before = Counts::of(f);
+    for (auto _ : state) {
+        if (bar->value() >= bar->maximum()) {
+            state.PauseTiming();
+            bar->setValue(0);
+            Fixture::settle();
+            state.ResumeTiming();
+        }
+        QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &event);
+        QCoreApplication::processEvents();
+    }
+    report(state, f, before);
+}
+BENCHMARK(BM_WheelNotchDownThePage)->Unit(benchmark::kMillisecond);
+
 // A hover move over a panel that changes no indicator: no paint.
 void BM_HoverMoveNoChange(benchmark::State& state)
 {
