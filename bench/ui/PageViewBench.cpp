@@ -182,6 +182,15 @@ struct Counts
         addPictureWork(*f.second, counts.pictures);
         return counts;
     }
+    // Leaves out of the steps' counts what was done between from and to.
+    void exclude(const Counts& from, const Counts& to)
+    {
+        paints += to.paints - from.paints;
+        pixels += to.pixels - from.pixels;
+        replays += to.replays - from.replays;
+        pictures.screenCopies += to.pictures.screenCopies - from.pictures.screenCopies;
+        pictures.filterRuns += to.pictures.filterRuns - from.pictures.filterRuns;
+    }
 };
 
 void report(benchmark::State& state, const Fixture& f, const Counts& before)
@@ -276,12 +285,14 @@ void BM_WheelNotchDownThePage(benchmark::State& state)
     Fixture::settle();
     QWidget* port = f.view->viewport();
     QScrollBar* bar = f.view->verticalScrollBar();
-    const Counts before = Counts::of(f);
+    Counts before = Counts::of(f);
     for (auto _ : state) {
         if (bar->value() >= bar->maximum()) {
             state.PauseTiming();
+            const Counts atBottom = Counts::of(f);
             bar->setValue(0);
             Fixture::settle();
+            before.exclude(atBottom, Counts::of(f));
             state.ResumeTiming();
         }
         QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),

@@ -20,6 +20,7 @@ budgets = {
     "BM_PictureResizeStep": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_WheelNotch/warm:0": {"paints_per_step": 1, "filter_runs_per_step": 0},
     "BM_WheelNotch/warm:1": {"paints_per_step": 1, "screen_copies_per_step": 0, "filter_runs_per_step": 0},
+    "BM_WheelNotchDownThePage": {"paints_per_step": 1, "filter_runs_per_step": 0},
     "BM_PageSwitch": {"screen_copies_per_step": 0, "filter_runs_per_step": 0},
     "BM_HoverMoveNoChange": {"paints_per_step": 0, "device_pixels_per_step": 0},
 }
