@@ -345,6 +345,28 @@ TEST_F(PageViewJourney, ACtrlDragMovesACopyAndOneUndoRemovesIt)
     EXPECT_EQ(undo().undoCount(), undoBefore);
 }
 
+// A quick flick: the first move the view hears of lies well outside the
+// element pressed. The copy still follows the pointer from the press, and the
+// drag selects nothing else.
+TEST_F(PageViewJourney, AQuickCtrlDragMovesTheCopyByTheWholeDrag)
+{
+    view->selectOnly(caption);
+    const Rect original = caption->frame();
+    const size_t count = page->children().size();
+    const QPoint from = at(centreOf(caption));
+    const QPoint to = from + QPoint(0, -200);
+    dragFrom(from, to, 2, Qt::ControlModifier);
+    EXPECT_EQ(caption->frame(), original);
+    ASSERT_EQ(page->children().size(), count + 1);
+    CSElement* copy = view->singleSelection();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, caption);
+    const Point moved = view->viewToPage(Point{float(to.x()), float(to.y())});
+    const Point pressed = view->viewToPage(Point{float(from.x()), float(from.y())});
+    EXPECT_NEAR(copy->frame().x(), original.x() + (moved.x - pressed.x), 0.5);
+    EXPECT_NEAR(copy->frame().y(), original.y() + (moved.y - pressed.y), 0.5);
+}
+
 TEST_F(PageViewJourney, ACtrlDragOfABubbleAddsTheCopyToItsBalloon)
 {
     view->selectOnly(bubble);

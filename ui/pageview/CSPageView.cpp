@@ -1461,7 +1461,10 @@ void CSPageView::mouseMoveEvent(QMouseEvent* event)
         if ((event->modifiers() & Qt::ControlModifier) && !m_duplicated && !selectedElements().empty()) {
             m_gesture.willChange();
             duplicateSelection(move);
-            return;
+            // The copy's editor was pressed where the drag began; this move,
+            // however far it went, drags it on.
+            if (!m_editor || m_editor->hasEnded())
+                return;
         }
     }
     if (!m_editor || m_editor->hasEnded()) {
@@ -1544,7 +1547,9 @@ void CSPageView::duplicateSelection(const EditorPointerEvent& event)
         m_delegate->selectionDidChange();
     playSound(PageViewResources::duplicateSound);
     if (m_editor && !m_editor->hasEnded()) {
-        m_editor->mouseDown(event);
+        EditorPointerEvent press = event;
+        press.point = m_pressPagePoint;
+        m_editor->mouseDown(press);
         startDragSound();
     }
 }
