@@ -367,6 +367,22 @@ TEST_F(PageViewJourney, AQuickCtrlDragMovesTheCopyByTheWholeDrag)
     EXPECT_NEAR(copy->frame().y(), original.y() + (moved.y - pressed.y), 0.5);
 }
 
+// The same flick on empty paper: the band reaches back to the press, so the
+// row of small captions it sweeps over is selected whole.
+TEST_F(PageViewJourney, AQuickRubberBandStartsWhereThePressWas)
+{
+    std::vector<CSElement*> row;
+    for (CSElement* child : page->children())
+        if (child->frame().y() == 650)
+            row.push_back(child);
+    ASSERT_EQ(row.size(), 4u);
+    dragFrom(at(Point{250, 665}), at(Point{10, 665}), 2);
+    std::vector<CSElement*> selected = view->selectedElements();
+    EXPECT_EQ(selected.size(), 4u);
+    for (CSElement* caption : row)
+        EXPECT_NE(std::find(selected.begin(), selected.end(), caption), selected.end());
+}
+
 TEST_F(PageViewJourney, ACtrlDragOfABubbleAddsTheCopyToItsBalloon)
 {
     view->selectOnly(bubble);

@@ -1468,8 +1468,11 @@ void CSPageView::mouseMoveEvent(QMouseEvent* event)
         }
     }
     if (!m_editor || m_editor->hasEnded()) {
+        // The band reaches back to the press, however far this first move went.
         replaceEditor(std::make_unique<CDragSelector>(*this));
-        m_editor->mouseDown(move);
+        EditorPointerEvent press = move;
+        press.point = m_pressPagePoint;
+        m_editor->mouseDown(press);
     }
     if (m_editor->changesDocument())
         m_gesture.willChange();
