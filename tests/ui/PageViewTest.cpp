@@ -25,6 +25,7 @@
 #include "editors/CTextView.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -381,6 +382,22 @@ TEST_F(PageViewJourney, AQuickRubberBandStartsWhereThePressWas)
     EXPECT_EQ(selected.size(), 4u);
     for (CSElement* caption : row)
         EXPECT_NE(std::find(selected.begin(), selected.end(), caption), selected.end());
+}
+
+// What a rubber band selects gets its editor at the release: its handles
+// show, and keys act on what the user can see is selected.
+TEST_F(PageViewJourney, WhatARubberBandSelectsShowsItsHandles)
+{
+    dragFrom(at(Point{250, 665}), at(Point{10, 665}), 5);
+    ASSERT_EQ(view->selectedElements().size(), 4u);
+    CElementEditor* editor = view->editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->hasEnded());
+    std::vector<CSElement*> edited = editor->editedElements();
+    std::vector<CSElement*> selected = view->selectedElements();
+    std::sort(edited.begin(), edited.end());
+    std::sort(selected.begin(), selected.end());
+    EXPECT_EQ(edited, selected);
 }
 
 TEST_F(PageViewJourney, ACtrlDragOfABubbleAddsTheCopyToItsBalloon)

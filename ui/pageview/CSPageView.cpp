@@ -1255,6 +1255,10 @@ void CSPageView::finishGesture(bool callEditor)
         invalidate(before);
         if (m_editor && !m_editor->hasEnded())
             invalidate(m_editor->bounds());
+        // An editor that ended at the release (a rubber band) leaves what it
+        // selected to an editor of its own, so that its handles show.
+        else if (!selectedElements().empty())
+            refreshEditor();
     }
     m_gesture.finish();
     m_duplicated = false;
