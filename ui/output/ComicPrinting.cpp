@@ -2,6 +2,7 @@
 
 #include "CCustomPrintDialog.h"
 #include "CExportProgressWindow.h"
+#include "CExporterDialog.h"
 #include "OutputHooks.h"
 #include "OutputMessages.h"
 #include "Resources.h"
@@ -16,7 +17,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -76,7 +76,7 @@ bool print(CSComic& comic, const QString& documentName, QWidget* parent)
     // Without a printer the dialog's print-to-file is the way to a PDF:
     // offer one named after the document.
     if (QPrinterInfo::availablePrinterNames().isEmpty() && thePrinter.outputFileName().isEmpty()) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString folder = CExporterDialog::defaultFolder();
         thePrinter.setOutputFileName(QDir(folder).filePath(documentName + QStringLiteral(".pdf")));
     }
     CCustomPrintDialog dialog(&thePrinter, comic.pageCount(), parent);
