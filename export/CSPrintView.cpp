@@ -1,6 +1,7 @@
 #include "CSPrintView.h"
 
 #include "AtomicFileWriter.h"
+#include "CAGGraphics.h"
 #include "CGraphicsInterface.h"
 #include "CSComic.h"
 #include "ExportProgress.h"
@@ -59,6 +60,28 @@ int CSPrintView::drawingResolution(double deviceDotsPerInch, bool output, bool p
     return std::max(1, int(std::lround(dpi)));
 }
 
+int CSPrintView::fittingResolution(Size paper, int dotsPerInch)
+{
+    const double budget = std::min(PageRenderer::kMaxPixels, double(CAGGraphics::kMaxPixels));
+    const auto pixels = [paper](int dpi) {
+        const double width = std::floor(double(paper.width) * dpi / 72.0);
+        const double height = std::floor(double(paper.height) * dpi / 72.0);
+        if (width > CAGGraphics::kMaxSide || height > CAGGraphics::kMaxSide)
+            return HUGE_VAL;
+        return width * height;
+    };
+    if (dotsPerInch < 1 || paper.width <= 0.0f || paper.height <= 0.0f || pixels(dotsPerInch) <= budget)
+        return dotsPerInch;
+    const int floorDPI = std::min(dotsPerInch, int(kScreenDPI));
+    const double longest = std::max(paper.width, paper.height);
+    double start = 72.0 * std::sqrt(budget / (double(paper.width) * double(paper.height)));
+    start = std::min({start, 72.0 * CAGGraphics::kMaxSide / longest, double(dotsPerInch)});
+    int dpi = int(std::floor(start));
+    while (dpi > floorDPI && pixels(dpi) > budget)
+        --dpi;
+    return std::max(dpi, floorDPI);
+}
+
 QRectF CSPrintView::fittedRect(Size paper, const QRectF& target)
 {
     if (paper.width <= 0.0f || paper.height <= 0.0f || target.isEmpty())
@@ -76,7 +99,7 @@ bool CSPrintView::drawPage(int index, QPainter& painter, const QRectF& target)
     // The device's resolution as it falls on the paper, which the fit may
     // have shrunk or grown: target is in device pixels.
     const double onPaper = placed.width() / double(m_paper.width) * 72.0;
-    const int dpi = drawingResolution(onPaper, m_output, m_preview);
+    const int dpi = fittingResolution(m_paper, drawingResolution(onPaper, m_output, m_preview));
     if (dpi < 1)
         return false;
     RefPtr<PAImage> page;

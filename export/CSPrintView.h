@@ -55,6 +55,11 @@ public:
     // The resolution the page is drawn at for a device resolution (dots per
     // inch of the paper as it lands on the sheet).
     static int drawingResolution(double deviceDotsPerInch, bool output, bool preview = false);
+    // dotsPerInch, or lower where the paper at that resolution would be more
+    // pixels than a page can be drawn into: a poster prints at the highest
+    // resolution that fits, though never below kScreenDPI for a resolution
+    // that was at least that (such a page is refused as before).
+    static int fittingResolution(Size paper, int dotsPerInch);
     // The paper scaled uniformly into target, centred.
     static QRectF fittedRect(Size paper, const QRectF& target);
 

@@ -2,6 +2,7 @@
 // any shape, the settings a job starts with, the output resolution during
 // and after a job, and PDF files as poppler reads them.
 
+#include "CAGGraphics.h"
 #include "CExporter.h"
 #include "CSComic.h"
 #include "CSPrintView.h"
@@ -20,6 +21,9 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -189,6 +193,43 @@ TEST(PrintView, AHugePaperOnASmallSheetDrawsAtTheSheetsResolution)
     EXPECT_TRUE(view.drawPage(0, painter, sheet.rect()));
 }
 
+// A paper larger than a page can be drawn into at the wanted resolution is
+// drawn at the highest one that fits, not refused; below the screen's
+// resolution it is refused as before.
+TEST(PrintResolution, IsLoweredToWhatAPageCanBeDrawnInto)
+{
+    const double budget = std::min(PageRenderer::kMaxPixels, double(CAGGraphics::kMaxPixels));
+    const auto pixels = [](Size paper, int dpi) {
+        return std::floor(paper.width * dpi / 72.0) * std::floor(paper.height * dpi / 72.0);
+    };
+    struct Case
+    {
+        Size paper;
+        int wanted;
+        int expected;  // 0: lowered to the largest that fits
+    };
+    const Case cases[] = {
+        {{612, 792}, 300, 300},       // letter: as wanted
+        {{2384, 3370}, 150, 150},     // A0 previewed: fits already
+        {{2384, 3370}, 300, 0},       // A0 for output
+        {{2592, 3456}, 300, 0},       // a 36 x 48 inch poster
+        {{14000, 14000}, 1, 1},       // below the screen's resolution: untouched
+        {{14400, 14400}, 300, 72},    // does not fit even at 72: left to be refused
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.paper.width << " x " << c.paper.height << " at " << c.wanted);
+        const int dpi = CSPrintView::fittingResolution(c.paper, c.wanted);
+        if (c.expected > 0) {
+            EXPECT_EQ(dpi, c.expected);
+            continue;
+        }
+        EXPECT_LT(dpi, c.wanted);
+        EXPECT_GT(dpi, 250);
+        EXPECT_LE(pixels(c.paper, dpi), budget);
+        EXPECT_GT(pixels(c.paper, dpi + 1), budget);
+    }
+}
+
 // --- PDF files ----------------------------------------------------------------
 
 class PdfFile : public ::testing::Test
@@ -233,6 +274,20 @@ TEST_F(PdfFile, HoldsEveryPageOfTheRangeAtThePapersSize)
             EXPECT_LT(meanDifference(printed, expected), 3.0) << "page " << n;
         }
     }
+}
+
+TEST_F(PdfFile, APosterIsPrintedAtTheHighestResolutionThatFits)
+{
+    if (tool(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo is not installed (poppler-utils; scripts/install-deps installs it)";
+    // A0: at 300 dpi more pixels than a page can be drawn into.
+    ComicPtr poster = makeComic(1, 2384, 3370);
+    const QString pdf = dir + QStringLiteral("/poster.pdf");
+    const PdfFileResult result = writePdfFile(*poster, pdf, 1, 1, true);
+    ASSERT_TRUE(result.written) << "page " << result.failedPage << ": " << result.errorString.toStdString();
+    const QString info = pdfinfo(pdf);
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+2384 x 3370 pts")))) << info.toStdString();
 }
 
 TEST_F(PdfFile, APageThatCannotBeDrawnLeavesNoFileAndKeepsTheOldOne)

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         CExporterDialog::forgetFolders();
+        QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         dir = TestEnvironment::makeTempFolder(QStringLiteral("output-dialogs"));
         comic = ExportTest::makeComic(3);
         ASSERT_TRUE(comic);
@@ -206,6 +207,26 @@ TEST_F(OutputDialogs, ExistingFolderOrFileIsRefusedAndUntouched)
     EXPECT_EQ(entries(dir + QStringLiteral("/Album")), QStringList{QStringLiteral("inside")});
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("keep me"));
+}
+
+// A new account has no documents folder yet: the dialog must not offer
+// one that is not there, or Export fails straight away.
+TEST_F(OutputDialogs, WithoutADocumentsFolderTheHomeFolderIsOffered)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    EXPECT_EQ(CExporterDialog::defaultFolder(), QDir::homePath());
+
+    CImageFile_ExporterDialog dialog(*comic, QStringLiteral("No documents yet"));
+    EXPECT_EQ(dialog.folder(), QDir::cleanPath(QDir::homePath()));
+    dialog.show();
+    QTest::mouseClick(dialog.exportButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    CImageFile_Exporter exporter;
+    exporter.setChoices(dialog.choices());
+    EXPECT_TRUE(exporter.exportComic(*comic, QStringLiteral("No documents yet")));
+    EXPECT_EQ(entries(QDir::homePath() + QStringLiteral("/No documents yet")).size(), 3);
+    EXPECT_TRUE(QDir(QDir::homePath() + QStringLiteral("/No documents yet")).removeRecursively());
 }
 
 TEST_F(OutputDialogs, EachExporterRemembersItsFolder)

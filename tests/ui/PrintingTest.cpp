@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 
 #include <gtest/gtest.h>
@@ -80,6 +81,31 @@ TEST_F(Printing, PreparedPrinterFollowsTheComic)
         EXPECT_TRUE(printer.fullPage());
         EXPECT_EQ(printer.pageLayout().margins(), QMarginsF());
     }
+}
+
+// The printer is kept for the process: after one comic went to a PDF file,
+// the dialog for the next offers a file named after that one, in the same
+// folder, not the first comic's file.
+TEST_F(Printing, TheOfferedPdfFileIsNamedAfterTheComicBeingPrinted)
+{
+    auto comic = ExportTest::makeComic(1);
+    QPrinter& printer = ComicPrinting::printer();
+    const QString previous = printer.outputFileName();
+    printer.setOutputFileName(dir + QStringLiteral("/Alpha.pdf"));
+    QStringList offered;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<CCustomPrintDialog*>(QApplication::activeModalWidget())) {
+            offered << printer.outputFileName();
+            dialog->reject();
+        }
+    });
+    closer.start(10);
+    EXPECT_FALSE(ComicPrinting::print(*comic, QStringLiteral("Beta"), nullptr));
+    EXPECT_FALSE(ComicPrinting::print(*comic, QStringLiteral("Gamma comic"), nullptr));
+    closer.stop();
+    EXPECT_EQ(offered, (QStringList{dir + QStringLiteral("/Beta.pdf"), dir + QStringLiteral("/Gamma comic.pdf")}));
+    printer.setOutputFileName(previous);
 }
 
 TEST_F(Printing, ScreenQualityBoxIsOnAnOptionTabAndHeldForTheProcess)

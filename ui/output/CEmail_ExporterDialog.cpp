@@ -1,6 +1,7 @@
 #include "CEmail_ExporterDialog.h"
 
 #include "CExportProgressWindow.h"
+#include "CExporterDialog.h"
 #include "OutgoingMail.h"
 #include "OutputHooks.h"
 #include "OutputMessages.h"
@@ -114,7 +115,7 @@ QString CEmail_ExporterDialog::chooseMessageFile(const QString& documentName, QW
 {
     if (messageFileChooser())
         return messageFileChooser()(documentName);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = CExporterDialog::defaultFolder();
     QString chosen = QFileDialog::getSaveFileName(parent, localizedString(u"CEmail_ExporterDialog"_key),
                                                   QDir(folder).filePath(documentName + QStringLiteral(".eml")),
                                                   localizedString(u"CEmail_ExporterDialog.filter"_key));

@@ -91,7 +91,15 @@ QString CExporterDialog::initialFolder(const QString& exporterIdentifier)
     const auto found = lastFolders().constFind(exporterIdentifier);
     if (found != lastFolders().constEnd() && QFileInfo(*found).isDir())
         return *found;
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return defaultFolder();
+}
+
+QString CExporterDialog::defaultFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
 }
 
 void CExporterDialog::forgetFolders() { lastFolders().clear(); }

@@ -32,8 +32,11 @@ public:
     QString chosenPath() const;
 
     // The folder the exporter last wrote into in this process, or the
-    // documents folder.
+    // default folder.
     static QString initialFolder(const QString& exporterIdentifier);
+    // The documents folder, or the home folder where there is none yet:
+    // a folder offered as the destination must exist.
+    static QString defaultFolder();
     // Tests start each case afresh.
     static void forgetFolders();
 

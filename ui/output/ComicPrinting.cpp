@@ -2,6 +2,7 @@
 
 #include "CCustomPrintDialog.h"
 #include "CExportProgressWindow.h"
+#include "CExporterDialog.h"
 #include "OutputHooks.h"
 #include "OutputMessages.h"
 #include "Resources.h"
@@ -12,11 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPaintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -74,9 +75,12 @@ bool print(CSComic& comic, const QString& documentName, QWidget* parent)
     prepare(thePrinter, comic);
     thePrinter.setDocName(documentName);
     // Without a printer the dialog's print-to-file is the way to a PDF:
-    // offer one named after the document.
-    if (QPrinterInfo::availablePrinterNames().isEmpty() && thePrinter.outputFileName().isEmpty()) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // offer one named after the document. The printer outlives the job, so
+    // after a print to file it still names the last document's PDF: keep
+    // its folder, not its name, or another comic is offered that file.
+    const QString lastFile = thePrinter.outputFileName();
+    if (!lastFile.isEmpty() || QPrinterInfo::availablePrinterNames().isEmpty()) {
+        const QString folder = lastFile.isEmpty() ? CExporterDialog::defaultFolder() : QFileInfo(lastFile).absolutePath();
         thePrinter.setOutputFileName(QDir(folder).filePath(documentName + QStringLiteral(".pdf")));
     }
     CCustomPrintDialog dialog(&thePrinter, comic.pageCount(), parent);
