@@ -381,9 +381,18 @@ void CMainFrame::dropEvent(QDropEvent* event)
     const QStringList files = droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
-    event->acceptProposedAction();
-    for (const QString& file : files)
-        m_app.openDocumentFile(file);
+    // Never Move: the source would delete the user's file.
+    event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    // Opened once the drag is over: a question or a report shown inside the
+    // drop would hold the drag source until it is answered.
+    QMetaObject::invokeMethod(
+        &m_app,
+        [app = &m_app, files] {
+            for (const QString& file : files)
+                app->openDocumentFile(file);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::setMenuBarEnabled(bool enabled)

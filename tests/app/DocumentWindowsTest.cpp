@@ -490,7 +490,7 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     EXPECT_TRUE(enterFirst.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &drop);
-    ASSERT_EQ(m_app->windows().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
     EXPECT_EQ(m_app->windows().constLast()->document().filePath(), document);
     EXPECT_TRUE(m_prompts->errors.isEmpty());
 
@@ -499,6 +499,64 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// Dropped onto the page a window shows, a comic document opens as it does
+// on the rest of the window; the page takes pictures only.
+TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
+{
+    const QString shown = makeDocument(QStringLiteral("shown.comicdoc"));
+    const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
+    CMainFrame* frame = m_app->openDocumentFile(shown);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CSPageView* pageView = frame->view().pageView();
+    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
+    const Point at = pageView->pageToView(Point{150, 150});
+    const QPoint point(int(at.x), int(at.y));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &drop);
+    // QTRY_* failures go to QTest's log, not to the test's result.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
+    EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
+    EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+}
+
+// The drag source waits for the drop's answer: a damaged document's question
+// comes once the drop has returned, and the source is never told Move, which
+// would make it delete the user's file.
+TEST_F(DocumentWindows, ADroppedDocumentIsOpenedAfterTheDropHasReturnedAndOnlyCopied)
+{
+    const QString damaged = path(QStringLiteral("damaged.comicdoc"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(700, 'x'));
+    }
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(damaged)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(m_prompts->asked.isEmpty() && m_prompts->errors.isEmpty()) << "asked inside the drop";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->asked.isEmpty() || !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_app->windows().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(damaged));
 }
 
 TEST_F(DocumentWindows, ASnapshotOpensModifiedAsTheDocumentOfItsOriginalFile)
