@@ -255,8 +255,8 @@ void CMainFrame::adoptComic(CSComic* comic)
 bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 {
     bool declined = false;
-    auto askWhenDamaged = [this, &declined] {
-        const bool take = m_app.prompts().askOpenDamaged(this);
+    auto askWhenDamaged = [this, &declined, &path] {
+        const bool take = m_app.prompts().askOpenDamaged(this, path);
         declined = !take;
         return take;
     };

@@ -31,9 +31,11 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <deque>
@@ -206,6 +208,7 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     m_prompts->damagedAnswer = false;
     EXPECT_EQ(m_app->openDocumentFile(damaged, &outcome), nullptr);
     EXPECT_EQ(m_prompts->asked, QStringList{QStringLiteral("damaged")});
+    EXPECT_EQ(m_prompts->damagedPaths, QStringList{damaged});
     EXPECT_EQ(outcome, CPaneloraApp::OpenOutcome::Declined);
     EXPECT_TRUE(m_prompts->errors.isEmpty()) << "a declined file needs no report";
     EXPECT_EQ(m_app->windows().size(), 1);
@@ -499,6 +502,30 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// Several files may be opened at once (the command line, a drop): the
+// question about a damaged one names it, and Escape declines.
+TEST(UserPromptsBoxes, TheDamagedDocumentQuestionNamesTheFile)
+{
+    initializeResources();
+    const QString file = QDir::homePath() + QStringLiteral("/Torn story.comicdoc");
+    QString shown;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        shown = box->text() + u'\n' + box->informativeText();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start();
+    EXPECT_FALSE(UserPrompts().askOpenDamaged(nullptr, file));
+    EXPECT_EQ(shown, localizedFormat(u"$DocumentDamaged"_key, QDir::toNativeSeparators(file)) + u'\n'
+                         + localizedString(u"FileDisplayAttempt"_key));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Torn story.comicdoc")));
 }
 
 // Dropped onto the page a window shows, a comic document opens as it does
