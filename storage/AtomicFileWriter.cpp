@@ -60,7 +60,10 @@ bool AtomicFileWriter::open()
     struct stat old;
     if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: every write goes through writeData, which keeps the
+    // system's reason for a failure (a short write on a full disk leaves
+    // a buffered QFile with "Unknown error").
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         m_error = m_file.errorString();
         ::close(fd);
         ::unlink(temporary.constData());
@@ -113,7 +116,18 @@ qint64 AtomicFileWriter::TemporaryFile::writeData(const char* data, qint64 size)
         setErrorString(QStringLiteral("the write was made to fail"));
         return -1;
     }
-    return QFile::writeData(data, size);
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t put = ::write(handle(), data + written, size_t(size - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            setErrorString(QString::fromLocal8Bit(std::strerror(put < 0 ? errno : ENOSPC)));
+            return -1;
+        }
+        written += put;
+    }
+    return written;
 }
 
 QString AtomicFileWriter::errorString() const
