@@ -129,6 +129,14 @@ TEST(AtomicSave, AShortWriteIsReportedWithTheSystemsReason)
             EXPECT_FALSE(packed && writer.commit());
             reason = writer.errorString().isEmpty() ? failure.reason() : writer.errorString();
             writer.cancel();
+            // A writer that does not look at what each write returns (a PDF
+            // engine) gets no short file in place of the old one.
+            AtomicFileWriter careless(destination);
+            ASSERT_TRUE(careless.open());
+            careless.device()->write(QByteArray(200000, 'x'));
+            careless.device()->write(QByteArray(10, 'y'));
+            EXPECT_FALSE(careless.commit());
+            EXPECT_EQ(careless.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
         }
         EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
         EXPECT_EQ(readFile(destination), QByteArray("old"));
