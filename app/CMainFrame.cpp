@@ -4,6 +4,7 @@
 #include "CPaneloraApp.h"
 #include "output/OutputCommands.h"
 #include "CPaneloraDoc.h"
+#include "FileFailure.h"
 #include "mainview/CPaneloraView.h"
 #include "mainview/CommandSet.h"
 #include "Preferences.h"
@@ -283,9 +284,15 @@ bool CMainFrame::saveTo(const QString& path)
     QApplication::restoreOverrideCursor();
     updateTitle();
     updateCommandStates();
-    if (!saved)
+    if (!saved) {
+        QString detail = m_document->lastError();
+        // The one reason the user can act on straight away, said in their language.
+        const FileFailure& failure = m_document->package().lastFailure();
+        if (failure.isWriteFailure() && FileFailure::meansDiskFull(failure.reason()))
+            detail = localizedFormat(u"$ExportDiskFull"_key, QDir::toNativeSeparators(path));
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path)),
-                                    m_document->lastError());
+                                    detail);
+    }
     return saved;
 }
 

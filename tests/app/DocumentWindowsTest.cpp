@@ -10,6 +10,8 @@
 #include "Preferences.h"
 #include "RecentDocuments.h"
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
+#include "TestFiles.h"
 #include "Resources.h"
 #include "TestEnvironment.h"
 #include "UserPrompts.h"
@@ -526,6 +528,52 @@ TEST(UserPromptsBoxes, TheDamagedDocumentQuestionNamesTheFile)
     EXPECT_EQ(shown, localizedFormat(u"$DocumentDamaged"_key, QDir::toNativeSeparators(file)) + u'\n'
                          + localizedString(u"FileDisplayAttempt"_key));
     EXPECT_TRUE(shown.contains(QStringLiteral("Torn story.comicdoc")));
+}
+
+// A save onto a full or read-only disk is reported (a full disk in the
+// user's language), keeps the file that was there and leaves the document
+// modified. Skipped where no disk can be mounted.
+TEST_F(DocumentWindows, ASaveOntoATroubledDiskIsReportedAndLosesNothing)
+{
+    for (const SmallDisk::Trouble trouble : {SmallDisk::Trouble::Full, SmallDisk::Trouble::ReadOnly}) {
+        const bool full = trouble == SmallDisk::Trouble::Full;
+        SCOPED_TRACE(full ? "full" : "read-only");
+        const QString mountPoint = path(full ? QStringLiteral("full") : QStringLiteral("read-only"));
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        SmallDisk disk(mountPoint);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "no disk can be mounted here";
+        const QString file = mountPoint + QStringLiteral("/story.comicdoc");
+        {
+            CPaneloraDoc document;
+            document.newComic();
+            document.comic()->addPage(new CSPage);
+            ASSERT_TRUE(document.save(file)) << document.lastError().toStdString();
+        }
+        CMainFrame* frame = m_app->openDocumentFile(file);
+        ASSERT_NE(frame, nullptr);
+        const QByteArray before = readFile(file);
+        disk.makeTroubled(trouble);
+        // A change to save.
+        frame->document().comic()->addPage(new CSPage);
+        frame->document().setModified(true);
+        m_prompts->errors.clear();
+        EXPECT_FALSE(frame->save());
+        ASSERT_EQ(m_prompts->errors.size(), 1);
+        const QString report = m_prompts->errors.constFirst();
+        EXPECT_TRUE(report.startsWith(localizedFormat(u"$DocumentSaveFailed"_key, file) + QStringLiteral(" | ")))
+            << report.toStdString();
+        if (full)
+            EXPECT_TRUE(report.endsWith(localizedFormat(u"$ExportDiskFull"_key, file))) << report.toStdString();
+        else
+            EXPECT_TRUE(report.endsWith(SmallDisk::reasonFor(trouble))) << report.toStdString();
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_TRUE(frame->isWindowModified());
+        EXPECT_EQ(frame->document().filePath(), file);
+        frame->document().setModified(false);
+        ASSERT_TRUE(frame->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // Dropped onto the page a window shows, a comic document opens as it does
