@@ -4,6 +4,7 @@
 #include "CPaneloraApp.h"
 #include "output/OutputCommands.h"
 #include "CPaneloraDoc.h"
+#include "FileFailure.h"
 #include "mainview/CPaneloraView.h"
 #include "mainview/CommandSet.h"
 #include "Preferences.h"
@@ -255,8 +256,8 @@ void CMainFrame::adoptComic(CSComic* comic)
 bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 {
     bool declined = false;
-    auto askWhenDamaged = [this, &declined] {
-        const bool take = m_app.prompts().askOpenDamaged(this);
+    auto askWhenDamaged = [this, &declined, &path] {
+        const bool take = m_app.prompts().askOpenDamaged(this, path);
         declined = !take;
         return take;
     };
@@ -283,9 +284,15 @@ bool CMainFrame::saveTo(const QString& path)
     QApplication::restoreOverrideCursor();
     updateTitle();
     updateCommandStates();
-    if (!saved)
+    if (!saved) {
+        QString detail = m_document->lastError();
+        // The one reason the user can act on straight away, said in their language.
+        const FileFailure& failure = m_document->package().lastFailure();
+        if (failure.isWriteFailure() && FileFailure::meansDiskFull(failure.reason()))
+            detail = localizedFormat(u"$ExportDiskFull"_key, QDir::toNativeSeparators(path));
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path)),
-                                    m_document->lastError());
+                                    detail);
+    }
     return saved;
 }
 
@@ -381,9 +388,18 @@ void CMainFrame::dropEvent(QDropEvent* event)
     const QStringList files = droppedFiles(event->mimeData());
     if (files.isEmpty())
         return;
-    event->acceptProposedAction();
-    for (const QString& file : files)
-        m_app.openDocumentFile(file);
+    // Never Move: the source would delete the user's file.
+    event->setDropAction(event->possibleActions() & Qt::CopyAction ? Qt::CopyAction : Qt::LinkAction);
+    event->accept();
+    // Opened once the drag is over: a question or a report shown inside the
+    // drop would hold the drag source until it is answered.
+    QMetaObject::invokeMethod(
+        &m_app,
+        [app = &m_app, files] {
+            for (const QString& file : files)
+                app->openDocumentFile(file);
+        },
+        Qt::QueuedConnection);
 }
 
 void CMainFrame::setMenuBarEnabled(bool enabled)

@@ -147,7 +147,10 @@ public:
     {
         return m_inner.askSaveChanges(parent, title);
     }
-    bool askOpenDamaged(QWidget* parent) override { return m_inner.askOpenDamaged(parent); }
+    bool askOpenDamaged(QWidget* parent, const QString& path) override
+    {
+        return m_inner.askOpenDamaged(parent, path);
+    }
     bool askRevert(QWidget* parent, const QString& title) override { return m_inner.askRevert(parent, title); }
     QStringList askOpenPaths(QWidget* parent, const QString& folder) override
     {
@@ -815,8 +818,8 @@ bool CPaneloraApp::printFile(const HandOffRequest& request, QStringList* failure
 
     CPaneloraDoc document;
     bool declined = false;
-    const bool opened = document.open(file, [this, &declined] {
-        const bool take = m_prompts->askOpenDamaged(messageParent());
+    const bool opened = document.open(file, [this, &declined, &file] {
+        const bool take = m_prompts->askOpenDamaged(messageParent(), file);
         declined = !take;
         return take;
     });

@@ -1,7 +1,6 @@
 #include "UserPrompts.h"
 
 #include "Resources.h"
-#include "TarArchive.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -33,11 +32,15 @@ UserPrompts::SaveAnswer UserPrompts::askSaveChanges(QWidget* parent, const QStri
     }
 }
 
-bool UserPrompts::askOpenDamaged(QWidget* parent)
+bool UserPrompts::askOpenDamaged(QWidget* parent, const QString& path)
 {
-    return QMessageBox::critical(parent, QGuiApplication::applicationDisplayName(), TarArchive::damagedArchiveMessage(),
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel)
-           == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
+                    localizedFormat(u"$DocumentDamaged"_key, QDir::toNativeSeparators(path)),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent);
+    box.setInformativeText(localizedString(u"FileDisplayAttempt"_key));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
 }
 
 bool UserPrompts::askRevert(QWidget* parent, const QString& title)

@@ -17,7 +17,8 @@ public:
     // "$SaveChangesQuestion" with Save, Don't Save and Cancel (Escape).
     virtual SaveAnswer askSaveChanges(QWidget* parent, const QString& title);
     // The damaged-document question: true to take what can be read.
-    virtual bool askOpenDamaged(QWidget* parent);
+    // The file is named: several may be opened at once (the command line).
+    virtual bool askOpenDamaged(QWidget* parent, const QString& path);
     // Whether to throw the changes away and go back to the saved file.
     virtual bool askRevert(QWidget* parent, const QString& title);
     // The documents to open; empty when cancelled.

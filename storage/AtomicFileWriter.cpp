@@ -51,6 +51,7 @@ bool AtomicFileWriter::open()
     const QByteArray temporary = QFile::encodeName(m_temporary);
     ::unlink(temporary.constData());
     m_error.clear();
+    m_file.failure.clear();
     // Readable too, for duplicateHandle.
     const int fd = ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -60,7 +61,10 @@ bool AtomicFileWriter::open()
     struct stat old;
     if (::stat(QFile::encodeName(m_target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
-    if (!m_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    // Unbuffered: every write goes through writeData, which keeps the
+    // system's reason for a failure (a short write on a full disk leaves
+    // a buffered QFile with "Unknown error").
+    if (!m_file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         m_error = m_file.errorString();
         ::close(fd);
         ::unlink(temporary.constData());
@@ -75,7 +79,9 @@ bool AtomicFileWriter::commit()
     if (!m_open)
         return false;
     bool flushed = false;
-    if (SaveFaultPlan::fails(SaveFaultPlan::Step::Flush))
+    if (!m_file.failure.isEmpty())
+        m_error = m_file.failure;
+    else if (SaveFaultPlan::fails(SaveFaultPlan::Step::Flush))
         m_error = QStringLiteral("the flush was made to fail");
     else if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
         m_error = m_file.errorString();
@@ -110,15 +116,30 @@ int AtomicFileWriter::duplicateHandle() const
 qint64 AtomicFileWriter::TemporaryFile::writeData(const char* data, qint64 size)
 {
     if (SaveFaultPlan::fails(SaveFaultPlan::Step::Write)) {
-        setErrorString(QStringLiteral("the write was made to fail"));
+        failure = QStringLiteral("the write was made to fail");
+        setErrorString(failure);
         return -1;
     }
-    return QFile::writeData(data, size);
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t put = ::write(handle(), data + written, size_t(size - written));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0) {
+            failure = QString::fromLocal8Bit(std::strerror(put < 0 ? errno : ENOSPC));
+            setErrorString(failure);
+            return -1;
+        }
+        written += put;
+    }
+    return written;
 }
 
 QString AtomicFileWriter::errorString() const
 {
     // A write that failed before commit shows in the device.
+    if (m_error.isEmpty() && !m_file.failure.isEmpty())
+        return m_file.failure;
     if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
         return m_file.errorString();
     return m_error;
@@ -128,8 +149,8 @@ void AtomicFileWriter::cancel()
 {
     if (!m_open)
         return;
-    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
-        m_error = m_file.errorString();
+    if (m_error.isEmpty())
+        m_error = errorString();
     m_file.close();
     m_open = false;
     ::unlink(QFile::encodeName(m_temporary).constData());

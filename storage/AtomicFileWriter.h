@@ -44,6 +44,11 @@ private:
     // The temporary file: every write first asks the armed SaveFaultPlan.
     class TemporaryFile : public QFile
     {
+    public:
+        // Why a write failed; kept, since a writer that does not look at
+        // what write returns must not get its short file committed.
+        QString failure;
+
     protected:
         qint64 writeData(const char* data, qint64 size) override;
     };

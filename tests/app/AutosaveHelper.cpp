@@ -45,7 +45,7 @@ class Unattended : public UserPrompts
 {
 public:
     SaveAnswer askSaveChanges(QWidget*, const QString&) override { return SaveAnswer::DontSave; }
-    bool askOpenDamaged(QWidget*) override { return false; }
+    bool askOpenDamaged(QWidget*, const QString&) override { return false; }
     void reportError(QWidget*, const QString& message, const QString& detail) override
     {
         std::fprintf(stderr, "%s %s\n", qPrintable(message), qPrintable(detail));

@@ -10,6 +10,8 @@
 #include "Preferences.h"
 #include "RecentDocuments.h"
 #include "ScriptedPrompts.h"
+#include "SmallDisk.h"
+#include "TestFiles.h"
 #include "Resources.h"
 #include "TestEnvironment.h"
 #include "UserPrompts.h"
@@ -31,9 +33,11 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 #include <deque>
@@ -206,6 +210,7 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     m_prompts->damagedAnswer = false;
     EXPECT_EQ(m_app->openDocumentFile(damaged, &outcome), nullptr);
     EXPECT_EQ(m_prompts->asked, QStringList{QStringLiteral("damaged")});
+    EXPECT_EQ(m_prompts->damagedPaths, QStringList{damaged});
     EXPECT_EQ(outcome, CPaneloraApp::OpenOutcome::Declined);
     EXPECT_TRUE(m_prompts->errors.isEmpty()) << "a declined file needs no report";
     EXPECT_EQ(m_app->windows().size(), 1);
@@ -490,7 +495,7 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     EXPECT_TRUE(enterFirst.isAccepted());
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &drop);
-    ASSERT_EQ(m_app->windows().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
     EXPECT_EQ(m_app->windows().constLast()->document().filePath(), document);
     EXPECT_TRUE(m_prompts->errors.isEmpty());
 
@@ -499,6 +504,134 @@ TEST_F(DocumentWindows, DroppedLocalDocumentsOpenAndFoldersAndRemoteAddressesAre
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &remoteOnly, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(frame, &enter);
     EXPECT_FALSE(enter.isAccepted());
+}
+
+// Several files may be opened at once (the command line, a drop): the
+// question about a damaged one names it, and Escape declines.
+TEST(UserPromptsBoxes, TheDamagedDocumentQuestionNamesTheFile)
+{
+    initializeResources();
+    const QString file = QDir::homePath() + QStringLiteral("/Torn story.comicdoc");
+    QString shown;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        shown = box->text() + u'\n' + box->informativeText();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    poll.start();
+    EXPECT_FALSE(UserPrompts().askOpenDamaged(nullptr, file));
+    EXPECT_EQ(shown, localizedFormat(u"$DocumentDamaged"_key, QDir::toNativeSeparators(file)) + u'\n'
+                         + localizedString(u"FileDisplayAttempt"_key));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Torn story.comicdoc")));
+}
+
+// A save onto a full or read-only disk is reported (a full disk in the
+// user's language), keeps the file that was there and leaves the document
+// modified. Skipped where no disk can be mounted.
+TEST_F(DocumentWindows, ASaveOntoATroubledDiskIsReportedAndLosesNothing)
+{
+    for (const SmallDisk::Trouble trouble : {SmallDisk::Trouble::Full, SmallDisk::Trouble::ReadOnly}) {
+        const bool full = trouble == SmallDisk::Trouble::Full;
+        SCOPED_TRACE(full ? "full" : "read-only");
+        const QString mountPoint = path(full ? QStringLiteral("full") : QStringLiteral("read-only"));
+        ASSERT_TRUE(QDir().mkpath(mountPoint));
+        SmallDisk disk(mountPoint);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "no disk can be mounted here";
+        const QString file = mountPoint + QStringLiteral("/story.comicdoc");
+        {
+            CPaneloraDoc document;
+            document.newComic();
+            document.comic()->addPage(new CSPage);
+            ASSERT_TRUE(document.save(file)) << document.lastError().toStdString();
+        }
+        CMainFrame* frame = m_app->openDocumentFile(file);
+        ASSERT_NE(frame, nullptr);
+        const QByteArray before = readFile(file);
+        disk.makeTroubled(trouble);
+        // A change to save.
+        frame->document().comic()->addPage(new CSPage);
+        frame->document().setModified(true);
+        m_prompts->errors.clear();
+        EXPECT_FALSE(frame->save());
+        ASSERT_EQ(m_prompts->errors.size(), 1);
+        const QString report = m_prompts->errors.constFirst();
+        EXPECT_TRUE(report.startsWith(localizedFormat(u"$DocumentSaveFailed"_key, file) + QStringLiteral(" | ")))
+            << report.toStdString();
+        if (full)
+            EXPECT_TRUE(report.endsWith(localizedFormat(u"$ExportDiskFull"_key, file))) << report.toStdString();
+        else
+            EXPECT_TRUE(report.endsWith(SmallDisk::reasonFor(trouble))) << report.toStdString();
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_TRUE(frame->isWindowModified());
+        EXPECT_EQ(frame->document().filePath(), file);
+        frame->document().setModified(false);
+        ASSERT_TRUE(frame->close());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Dropped onto the page a window shows, a comic document opens as it does
+// on the rest of the window; the page takes pictures only.
+TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
+{
+    const QString shown = makeDocument(QStringLiteral("shown.comicdoc"));
+    const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
+    CMainFrame* frame = m_app->openDocumentFile(shown);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CSPageView* pageView = frame->view().pageView();
+    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
+    const Point at = pageView->pageToView(Point{150, 150});
+    const QPoint point(int(at.x), int(at.y));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &drop);
+    // QTRY_* failures go to QTest's log, not to the test's result.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
+    EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
+    EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+}
+
+// The drag source waits for the drop's answer: a damaged document's question
+// comes once the drop has returned, and the source is never told Move, which
+// would make it delete the user's file.
+TEST_F(DocumentWindows, ADroppedDocumentIsOpenedAfterTheDropHasReturnedAndOnlyCopied)
+{
+    const QString damaged = path(QStringLiteral("damaged.comicdoc"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(700, 'x'));
+    }
+    CMainFrame* frame = m_app->newDocument();
+    frame->document().setModified(true);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(damaged)});
+    QDragEnterEvent enter(QPoint(20, 20), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(frame, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(20, 20), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, Qt::ShiftModifier);
+    drop.setDropAction(Qt::MoveAction);
+    QApplication::sendEvent(frame, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
+    EXPECT_TRUE(m_prompts->asked.isEmpty() && m_prompts->errors.isEmpty()) << "asked inside the drop";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->asked.isEmpty() || !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_app->windows().size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(damaged));
 }
 
 TEST_F(DocumentWindows, ASnapshotOpensModifiedAsTheDocumentOfItsOriginalFile)

@@ -383,7 +383,7 @@ const WindowCase kWindows[] = {
     {"prompt-save-changes", [](Walk& w) {
          w.whileModal([] { UserPrompts().askSaveChanges(nullptr, kTitle); });
      }},
-    {"prompt-damaged", [](Walk& w) { w.whileModal([] { UserPrompts().askOpenDamaged(nullptr); }); }},
+    {"prompt-damaged", [](Walk& w) { w.whileModal([] { UserPrompts().askOpenDamaged(nullptr, QDir::homePath() + QStringLiteral("/Torn.comicdoc")); }); }},
     {"prompt-revert", [](Walk& w) { w.whileModal([] { UserPrompts().askRevert(nullptr, kTitle); }); }},
     {"prompt-replace", [](Walk& w) {
          w.whileModal([] { UserPrompts().askReplace(nullptr, QDir::homePath() + QStringLiteral("/page 1.png")); });

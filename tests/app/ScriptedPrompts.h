@@ -29,9 +29,11 @@ public:
         saveAnswers.pop_front();
         return answer;
     }
-    bool askOpenDamaged(QWidget*) override
+    QStringList damagedPaths;
+    bool askOpenDamaged(QWidget*, const QString& path) override
     {
         asked << QStringLiteral("damaged");
+        damagedPaths << path;
         return damagedAnswer;
     }
     bool askRevert(QWidget*, const QString& title) override

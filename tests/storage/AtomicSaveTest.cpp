@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -83,6 +87,61 @@ TEST(AtomicSave, AFailureAtAnyWriteLeavesTheDestinationAsItWas)
     }
     EXPECT_EQ(readFile(destination), "the old document");
     EXPECT_FALSE(QFileInfo::exists(destination + ".comictmp"));
+}
+
+// A destination that takes only part of a write (a full disk; here a limit
+// on the size of files): the failure says why, as the system does, never
+// Qt's "Unknown error" for a short write.
+TEST(AtomicSave, AShortWriteIsReportedWithTheSystemsReason)
+{
+    const QString folder = sampleFolder();
+    writeFile(folder + "/Images/big.jpg", QByteArray(300000, 'b'));
+    const QString destination = TestEnvironment::makeTempFolder("short") + "/Comic.comicdoc";
+    writeFile(destination, "old");
+
+    struct Limit
+    {
+        rlimit before{};
+        void (*handler)(int) = nullptr;
+        Limit(rlim_t bytes)
+        {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = bytes;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit()
+        {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    for (const rlim_t bytes : {rlim_t(700), rlim_t(20000), rlim_t(100000)}) {
+        SCOPED_TRACE(bytes);
+        FileFailure failure;
+        QString reason;
+        {
+            const Limit limit(bytes);
+            AtomicFileWriter writer(destination);
+            ASSERT_TRUE(writer.open());
+            const bool packed = TarArchive::packFolder(folder, *writer.device(), {}, &failure);
+            EXPECT_FALSE(packed && writer.commit());
+            reason = writer.errorString().isEmpty() ? failure.reason() : writer.errorString();
+            writer.cancel();
+            // A writer that does not look at what each write returns (a PDF
+            // engine) gets no short file in place of the old one.
+            AtomicFileWriter careless(destination);
+            ASSERT_TRUE(careless.open());
+            careless.device()->write(QByteArray(200000, 'x'));
+            careless.device()->write(QByteArray(10, 'y'));
+            EXPECT_FALSE(careless.commit());
+            EXPECT_EQ(careless.errorString(), QString::fromLocal8Bit(std::strerror(EFBIG)));
+        }
+        EXPECT_EQ(reason, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(readFile(destination), QByteArray("old"));
+        EXPECT_FALSE(QFileInfo::exists(destination + ".comictmp"));
+    }
 }
 
 TEST(AtomicSave, AStaleTemporaryFileIsReplacedNotFollowed)

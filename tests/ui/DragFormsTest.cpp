@@ -112,6 +112,30 @@ TEST(DragForms, TheFormTakenFromMixedData)
     EXPECT_EQ(DragForms::kindOf(text), DragForms::Kind::None);
 }
 
+// A comic document or any other file that is no picture is not the page's:
+// the window under the page opens documents.
+TEST(DragForms, FilesAreTakenOnlyWhenOneIsNamedAsALocalPicture)
+{
+    struct Case
+    {
+        QList<QUrl> urls;
+        DragForms::Kind kind;
+    };
+    const Case cases[] = {
+        {{QUrl::fromLocalFile(QStringLiteral("/tmp/story.comicdoc"))}, DragForms::Kind::None},
+        {{QUrl::fromLocalFile(QStringLiteral("/tmp/notes.txt"))}, DragForms::Kind::None},
+        {{QUrl(QStringLiteral("https://example.org/a.png"))}, DragForms::Kind::None},
+        {{QUrl::fromLocalFile(QStringLiteral("/tmp/story.comicdoc")), QUrl::fromLocalFile(QStringLiteral("/tmp/B.PNG"))},
+         DragForms::Kind::Files},
+        {{QUrl::fromLocalFile(QStringLiteral("/tmp/a.jpeg"))}, DragForms::Kind::Files},
+    };
+    for (const Case& c : cases) {
+        QMimeData data;
+        data.setUrls(c.urls);
+        EXPECT_EQ(DragForms::kindOf(data), c.kind) << c.urls.constFirst().toString().toStdString();
+    }
+}
+
 TEST(DragForms, OnlyLocalRegularFilesAreOpened)
 {
     const QDir folder(TestEnvironment::makeTempFolder(QStringLiteral("drag-forms")));

@@ -1,5 +1,6 @@
 #include "DragForms.h"
 
+#include "PAImage.h"
 #include "PropertyList.h"
 
 #include <QFileInfo>
@@ -12,8 +13,12 @@ namespace DragForms {
 
 Kind kindOf(const QMimeData& data)
 {
-    if (data.hasUrls())
-        return Kind::Files;
+    // Only pictures: other files (a comic document above all) are left to
+    // the window, which opens them.
+    const QList<QUrl> urls = data.hasUrls() ? data.urls() : QList<QUrl>();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile() && PAImage::isSupportedPictureFile(url.toLocalFile()))
+            return Kind::Files;
     if (data.hasFormat(QString::fromLatin1(kElementForm)))
         return Kind::PaletteItem;
     if (data.hasFormat(QString::fromLatin1(kPageTemplateForm)))

@@ -49,8 +49,8 @@ inline constexpr int kLastBalloonItem = 21;
 // The forms the page view takes; page numbers belong to the page pane.
 enum class Kind { None, Files, PaletteItem, PageTemplate };
 
-// The form the view takes from this data: files first, then a palette
-// item, then a template.
+// The form the view takes from this data: local files named as pictures
+// first, then a palette item, then a template.
 Kind kindOf(const QMimeData& data);
 
 bool isPaletteItem(std::int32_t item);
