@@ -12,7 +12,8 @@ function(panelora_add_test name)
     target_link_libraries(${name} PRIVATE panelora_test_main_core)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock)
-  target_compile_options(${name} PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/support/QtTestPrinters.h)
+  target_compile_options(${name} PRIVATE "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtTestPrinters.h"
+                                         "SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/QtWaits.h")
   add_dependencies(${name} panelora_resources)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
