@@ -386,7 +386,7 @@ int exportPdf(const Cli::Arguments& arguments, const QString& comicPath, const Q
     PdfFileResult result;
     {
         InterruptGuard guard;
-        result = writePdfFile(*comic, out, from, to, output, &progress);
+        result = writePdfFile(*comic, out, from, to, output, &progress, false, QFileInfo(comicPath).completeBaseName());
     }
     if (result.written) {
         printFiles({out});

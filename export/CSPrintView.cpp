@@ -164,7 +164,7 @@ bool CSPrintView::printPages(QPagedPaintDevice& device, int from, int to, Export
 }
 
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress, bool lastPageFirst)
+                           ExportProgress* progress, bool lastPageFirst, const QString& title)
 {
     PdfFileResult result;
     AtomicFileWriter file(path);
@@ -177,6 +177,7 @@ PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to
         writer.setResolution(kPdfDotsPerInch);
         writer.setPageLayout(PrintSettings::forComic(comic).pageLayout());
         writer.setCreator(QStringLiteral("Panelora"));
+        writer.setTitle(title);
         CSPrintView view(comic, output);
         view.setLastPageFirst(lastPageFirst);
         if (!view.printPages(writer, from, to, progress)) {

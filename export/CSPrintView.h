@@ -102,8 +102,10 @@ struct PdfFileResult
     int failedPage = 0;   // the page that could not be drawn, or 0
     QString errorString;  // why the file could not be written, or empty
 };
+// title goes into the file's information, where viewers show it.
 PdfFileResult writePdfFile(CSComic& comic, const QString& path, int from, int to, bool output,
-                           ExportProgress* progress = nullptr, bool lastPageFirst = false);
+                           ExportProgress* progress = nullptr, bool lastPageFirst = false,
+                           const QString& title = QString());
 
 // The settings a print job is prepared with for a comic.
 struct PrintSettings

@@ -255,9 +255,10 @@ TEST_F(PdfFile, HoldsEveryPageOfTheRangeAtThePapersSize)
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
         ComicPtr comic = makeComic(3, 612, 792, portrait);
         const QString pdf = dir + (portrait ? QStringLiteral("/portrait.pdf") : QStringLiteral("/landscape.pdf"));
-        const PdfFileResult result = writePdfFile(*comic, pdf, 2, 3, true);
+        const PdfFileResult result = writePdfFile(*comic, pdf, 2, 3, true, nullptr, false, QStringLiteral("Harbour — Nächte"));
         ASSERT_TRUE(result.written) << result.errorString.toStdString();
         const QString info = pdfinfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+Harbour — Nächte\\n")))) << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << info.toStdString();
         EXPECT_TRUE(info.contains(QRegularExpression(portrait ? QStringLiteral("Page size:\\s+612 x 792 pts")
                                                               : QStringLiteral("Page size:\\s+792 x 612 pts"))))

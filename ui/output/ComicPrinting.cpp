@@ -51,7 +51,7 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
 
     if (printer.outputFormat() == QPrinter::PdfFormat) {
         const QString path = printer.outputFileName();
-        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress, lastPageFirst);
+        const PdfFileResult result = writePdfFile(comic, path, from, to, output, &progress, lastPageFirst, printer.docName());
         if (result.failedPage > 0)
             OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, result.failedPage));
         else if (!result.written && !result.cancelled)
