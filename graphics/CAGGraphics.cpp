@@ -227,52 +227,12 @@ void renderSolidRows(Rasterizer& rasterizer, Scanline& scanline, Renderer& rende
         agg::render_scanline_aa_solid(scanline, renderer, color);
 }
 
-// Replays stored coverage (laid out as agg::scanline_storage_aa8 serialises
-// it, rows in rising order, each led by its size in bytes) over the rows
-// the renderer keeps only: the rows above are stepped over by their sizes.
+// Replays stored coverage over the rows the renderer keeps only.
 template <class Scanline, class Renderer, class Color>
 void replaySolidRows(const CoverageCache::Entry& stored, Scanline& scanline, Renderer& renderer, const Color& color)
 {
-    const std::uint8_t* data = stored.scanlines.data();
-    const std::uint8_t* const end = data + stored.scanlines.size();
-    const auto read = [](const std::uint8_t* at) {
-        std::int32_t value;
-        std::memcpy(&value, at, sizeof value);
-        return value;
-    };
-    if (end - data < 16)
-        return;
-    const int minX = read(data), maxX = read(data + 8);
-    if (maxX < minX)
-        return;
-    scanline.reset(minX, maxX);
-    for (const std::uint8_t* row = data + 16; end - row >= 12;) {
-        const std::int32_t bytes = read(row);
-        const int y = read(row + 4);
-        if (y > renderer.ymax() || bytes < 12)
-            break;
-        if (y >= renderer.ymin()) {
-            scanline.reset_spans();
-            const std::uint8_t* at = row + 12;
-            for (std::int32_t spans = read(row + 8); spans > 0; --spans) {
-                const int x = read(at);
-                const int length = read(at + 4);
-                at += 8;
-                if (length < 0) {
-                    scanline.add_span(x, unsigned(-length), *at);
-                    at += 1;
-                } else {
-                    scanline.add_cells(x, unsigned(length), at);
-                    at += length;
-                }
-            }
-            if (scanline.num_spans()) {
-                scanline.finalize(y);
-                agg::render_scanline_aa_solid(scanline, renderer, color);
-            }
-        }
-        row += bytes;
-    }
+    CoverageCache::replayRows(stored, renderer.ymin(), renderer.ymax(), scanline,
+                              [&](const Scanline& row) { agg::render_scanline_aa_solid(row, renderer, color); });
 }
 
 // The filter for a picture-to-device matrix, which is snapped to whole

@@ -103,6 +103,12 @@ public:
         int m_minX, m_minY, m_maxX, m_maxY;
     };
 
+    // Reads an entry's rows from firstY to lastY into scanline, one at a
+    // time, and hands each to use(scanline); the rows above are stepped
+    // over by their sizes.
+    template <class Scanline, class Use>
+    static void replayRows(const Entry& entry, int firstY, int lastY, Scanline& scanline, Use&& use);
+
     // A budget that grows with the surface: a thumbnail keeps little, a page
     // view or a print page up to the cap.
     static std::size_t budgetForSurface(int width, int height);
@@ -190,5 +196,50 @@ void CoverageCache::Writer::render(const Scanline& scanline)
     }
     const auto size = std::int32_t(m_entry.scanlines.size() - start);
     std::memcpy(m_entry.scanlines.data() + start, &size, sizeof size);
+}
+
+template <class Scanline, class Use>
+void CoverageCache::replayRows(const Entry& entry, int firstY, int lastY, Scanline& scanline, Use&& use)
+{
+    const std::uint8_t* data = entry.scanlines.data();
+    const std::uint8_t* const end = data + entry.scanlines.size();
+    const auto read = [](const std::uint8_t* at) {
+        std::int32_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    if (end - data < 16)
+        return;
+    const int minX = read(data), maxX = read(data + 8);
+    if (maxX < minX)
+        return;
+    scanline.reset(minX, maxX);
+    for (const std::uint8_t* row = data + 16; end - row >= 12;) {
+        const std::int32_t bytes = read(row);
+        const int y = read(row + 4);
+        if (y > lastY || bytes < 12)
+            break;
+        if (y >= firstY) {
+            scanline.reset_spans();
+            const std::uint8_t* at = row + 12;
+            for (std::int32_t spans = read(row + 8); spans > 0; --spans) {
+                const int x = read(at);
+                const int length = read(at + 4);
+                at += 8;
+                if (length < 0) {
+                    scanline.add_span(x, unsigned(-length), *at);
+                    at += 1;
+                } else {
+                    scanline.add_cells(x, unsigned(length), at);
+                    at += length;
+                }
+            }
+            if (scanline.num_spans()) {
+                scanline.finalize(y);
+                use(scanline);
+            }
+        }
+        row += bytes;
+    }
 }
 

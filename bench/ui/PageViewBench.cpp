@@ -248,6 +248,15 @@ void BM_BalloonDragStep(benchmark::State& state)
 }
 BENCHMARK(BM_BalloonDragStep)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
+// One notch of a wheel over the viewport, then the event loop once.
+void sendWheelNotch(QWidget* port, int delta)
+{
+    QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &event);
+    QCoreApplication::processEvents();
+}
+
 void BM_WheelNotch(benchmark::State& state)
 {
     Fixture f;
@@ -255,13 +264,7 @@ void BM_WheelNotch(benchmark::State& state)
     Fixture::settle();
     QWidget* port = f.view->viewport();
     int step = 0;
-    const auto notch = [&] {
-        const int delta = (step++ / 10) % 2 == 0 ? -120 : 120;
-        QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),
-                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(port, &event);
-        QCoreApplication::processEvents();
-    };
+    const auto notch = [&] { sendWheelNotch(port, (step++ / 10) % 2 == 0 ? -120 : 120); };
     if (state.range(0) != 0) {
         // One whole to-and-fro first: every picture the notches bring into
         // view has its screen copy, so the timed notches are the steady ones.
@@ -295,10 +298,7 @@ void BM_WheelNotchDownThePage(benchmark::State& state)
             before.exclude(atBottom, Counts::of(f));
             state.ResumeTiming();
         }
-        QWheelEvent event(QPointF(200, 200), QPointF(port->mapToGlobal(QPoint(200, 200))), QPoint(),
-                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(port, &event);
-        QCoreApplication::processEvents();
+        sendWheelNotch(port, -120);
     }
     report(state, f, before);
 }

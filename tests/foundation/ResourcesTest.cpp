@@ -167,6 +167,24 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& m
     if (type == QtWarningMsg)
         warnings.append(message);
 }
+
+// Collects the warnings given while it is listening, from a clean list.
+class ListeningForWarnings
+{
+public:
+    ListeningForWarnings() : m_previous((warnings.clear(), qInstallMessageHandler(collectWarnings))) {}
+    ~ListeningForWarnings() { stop(); }
+    void stop()
+    {
+        if (m_listening)
+            qInstallMessageHandler(m_previous);
+        m_listening = false;
+    }
+
+private:
+    QtMessageHandler m_previous;
+    bool m_listening = true;
+};
 } // namespace
 
 TEST_F(ResourcesTest, AnAbsentKeyWarnsOnce)
@@ -175,14 +193,13 @@ TEST_F(ResourcesTest, AnAbsentKeyWarnsOnce)
     writeFile(root + "/English/strings.xml", "<document><s name=\"Here\">here</s><s name=\"same\">same</s></document>");
     setResourceRoot(root);
     initializeResources();
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ListeningForWarnings listening;
     localizedString(u"Here"_key);
     EXPECT_EQ(localizedString(u"same"_key), u"same");
     EXPECT_EQ(localizedString(u"Here"_key), u"here");
     localizedString(u"NotShipped"_key);
     localizedString(u"NotShipped"_key);
-    qInstallMessageHandler(previous);
+    listening.stop();
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_TRUE(warnings[0].contains("NotShipped"));
 }
@@ -192,15 +209,14 @@ TEST_F(ResourcesTest, AnAbsentLocalizedFileWarnsOncePerResourceRoot)
     writeFile(root + "/English/about.txt", "en");
     setResourceRoot(root);
     initializeResources();
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(collectWarnings);
+    ListeningForWarnings listening;
     localizedResourcePath(u"about.txt"_loc);
     EXPECT_TRUE(localizedResourcePath(u"Help/index.html"_loc).isEmpty());
     localizedResourcePath(u"Help/index.html"_loc);
     // Another root may lack it too: that is said again.
     setResourceRoot(root);
     localizedResourcePath(u"Help/index.html"_loc);
-    qInstallMessageHandler(previous);
+    listening.stop();
     ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
     EXPECT_TRUE(warnings[0].contains("Help/index.html"));
 }
