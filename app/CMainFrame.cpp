@@ -286,10 +286,12 @@ bool CMainFrame::saveTo(const QString& path)
     updateCommandStates();
     if (!saved) {
         QString detail = m_document->lastError();
-        // The one reason the user can act on straight away, said in their language.
+        // The reasons the user can act on, said in their language.
         const FileFailure& failure = m_document->package().lastFailure();
         if (failure.isWriteFailure() && FileFailure::meansDiskFull(failure.reason()))
             detail = localizedFormat(u"$ExportDiskFull"_key, QDir::toNativeSeparators(path));
+        else if (failure.isWriteFailure() && FileFailure::causeOf(failure.reason()) != FileFailure::Cause::Other)
+            detail = FileFailure::shownReason(failure.reason());
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path)),
                                     detail);
     }

@@ -8,6 +8,7 @@
 #include "CSComic.h"
 #include "CSPrintView.h"
 #include "ExportProgress.h"
+#include "PageRenderer.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -210,6 +211,22 @@ Cli::DataError pageFailure(const QString& comicPath, int page, int dpi)
             QStringLiteral("page %1 is too large to render at %2 dpi; nothing was kept").arg(page).arg(dpi)};
 }
 
+// A page the picture type cannot hold is told apart from one too large to draw.
+Cli::DataError pageTooLargeFor(const CSComic& comic, const QString& comicPath, int page, int dpi,
+                               const QString& extension)
+{
+    const int maxSide = PageRenderer::maxSideForExtension(extension);
+    if (PageRenderer::fitAt(comic, float(dpi)) != PageRenderer::Fit::Fits
+        || PageRenderer::fitAt(comic, float(dpi), maxSide) == PageRenderer::Fit::Fits)
+        return pageFailure(comicPath, page, dpi);
+    return {comicPath, QStringLiteral("page %1 is larger at %2 dpi than a .%3 picture may be (%4 pixels a side); "
+                                      "nothing was written")
+                           .arg(page)
+                           .arg(dpi)
+                           .arg(extension.toLower())
+                           .arg(maxSide)};
+}
+
 Cli::DataError interruptedFailure(const QString& comicPath)
 {
     return {comicPath, QStringLiteral("interrupted; nothing was kept")};
@@ -239,8 +256,13 @@ Cli::DataError failureOf(const CImageFile_Exporter& exporter, const QString& com
         return {exporter.failedPath(), QStringLiteral("already exists; nothing was written")};
     case Outcome::FolderNotCreated:
         return {exporter.failedPath(), folderNotCreated(exporter.failedReason())};
+    case Outcome::PageTooSmall:
+        return {comicPath, QStringLiteral("page %1 is less than one pixel wide or high at %2 dpi; nothing was written")
+                               .arg(exporter.failedPage())
+                               .arg(exporter.choices().dotsPerInch)};
     case Outcome::PageNotRendered:
-        return pageFailure(comicPath, exporter.failedPage(), exporter.choices().dotsPerInch);
+        return pageTooLargeFor(*exporter.comic(), comicPath, exporter.failedPage(), exporter.choices().dotsPerInch,
+                               QFileInfo(exporter.choices().chosenFile).suffix());
     case Outcome::FileNotWritten:
         return {exporter.failedPath(), notWritten(exporter.failedReason())};
     case Outcome::Cancelled:
@@ -316,7 +338,8 @@ int exportSite(const Cli::Arguments& arguments, const QString& comicPath, const 
     case HtmlOutcome::ThemeNotCopied:
         throw Cli::DataError{exporter.failedPath(), QStringLiteral("the theme cannot be copied; nothing was kept")};
     case HtmlOutcome::PageNotRendered:
-        throw pageFailure(comicPath, exporter.failedPage(), CHTML_Exporter::kDotsPerInch);
+        throw pageTooLargeFor(*exporter.comic(), comicPath, exporter.failedPage(), CHTML_Exporter::kDotsPerInch,
+                              QStringLiteral("jpg"));
     case HtmlOutcome::FileNotWritten:
         throw Cli::DataError{exporter.failedPath(), notWritten(exporter.failedReason())};
     case HtmlOutcome::Cancelled:
@@ -349,8 +372,9 @@ int exportMovie(const Cli::Arguments& arguments, const QString& comicPath, const
     case MovieOutcome::NoPages:
         throw Cli::DataError{comicPath, QStringLiteral("the comic has no pages")};
     case MovieOutcome::FrameTooLarge:
-        throw Cli::DataError{comicPath, QStringLiteral("the pages are larger than a movie frame may be (65535 "
-                                                       "pixels a side); nothing was written")};
+        throw Cli::DataError{comicPath, QStringLiteral("the pages are larger than a movie frame may be (%1 "
+                                                       "pixels a side); nothing was written")
+                                            .arg(CMovie_Exporter::kMaxFrameSide)};
     case MovieOutcome::PageNotRendered:
         throw pageFailure(comicPath, exporter.failedPage(), CMovie_Exporter::kDotsPerInch);
     case MovieOutcome::MovieTooLarge:
@@ -427,7 +451,8 @@ int exportMessage(const Cli::Arguments& arguments, const QString& comicPath, con
                                                         : QStringLiteral("no folder for the pages can be made there: %1")
                                                               .arg(exporter.failedReason())};
     case EmailOutcome::PageNotRendered:
-        throw pageFailure(comicPath, exporter.failedPage(), CEmail_Exporter::kDotsPerInch);
+        throw pageTooLargeFor(*exporter.comic(), comicPath, exporter.failedPage(), CEmail_Exporter::kDotsPerInch,
+                              QStringLiteral("jpg"));
     case EmailOutcome::FileNotWritten:
         throw Cli::DataError{exporter.failedPath(), notWritten(exporter.failedReason())};
     case EmailOutcome::Cancelled:

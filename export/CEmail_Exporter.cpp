@@ -6,6 +6,7 @@
 #include "OutgoingMail.h"
 #include "OutputDPIGuard.h"
 #include "PAImage.h"
+#include "PageRenderer.h"
 #include "Resources.h"
 #include "TemporaryRoot.h"
 
@@ -31,6 +32,10 @@ bool CEmail_Exporter::exportComic(CSComic& comic, const QString&)
     m_failedReason.clear();
     if (comic.pageCount() < 1)
         return finish(Outcome::NoPages);
+    if (PageRenderer::fitAt(comic, float(kDotsPerInch), PageRenderer::kMaxJpegSide) != PageRenderer::Fit::Fits) {
+        m_failedPage = 1;
+        return finish(Outcome::PageNotRendered);
+    }
 
     QString work = m_choices.workFolder;
     if (m_choices.route == Route::MailProgram) {

@@ -4,6 +4,7 @@
 #include "CSComic.h"
 #include "OutputDPIGuard.h"
 #include "PAImage.h"
+#include "PageRenderer.h"
 #include "Resources.h"
 #include "TemporaryRoot.h"
 
@@ -221,6 +222,11 @@ bool CHTML_Exporter::exportComic(CSComic& comic, const QString&)
     if (!plainName || !isRealFolder(theme)) {
         m_failedPath = theme;
         return finish(Outcome::ThemeNotCopied);
+    }
+
+    if (PageRenderer::fitAt(comic, float(kDotsPerInch), PageRenderer::kMaxJpegSide) != PageRenderer::Fit::Fits) {
+        m_failedPage = 1;
+        return finish(Outcome::PageNotRendered);
     }
 
     const OutputDPIGuard outputDPI(comic, kDotsPerInch);

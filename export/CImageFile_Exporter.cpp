@@ -5,6 +5,7 @@
 #include "GifWriter.h"
 #include "OutputDPIGuard.h"
 #include "PAImage.h"
+#include "PageRenderer.h"
 #include "Resources.h"
 
 #include <QDir>
@@ -73,6 +74,9 @@ bool CImageFile_Exporter::exportComic(CSComic& comic, const QString&)
         return finish(outcome);
 
     clampPageRange();
+    outcome = checkPageSize(comic, extension);
+    if (outcome != Outcome::Written)
+        return finish(outcome);
     const OutputDPIGuard outputDPI(comic, m_choices.dotsPerInch);
     createRenderer();
     startProgress();
@@ -120,6 +124,23 @@ void CImageFile_Exporter::clampPageRange()
         return;
     m_firstPage = std::clamp(m_choices.fromPage, 1, m_lastPage);
     m_lastPage = std::clamp(m_choices.toPage, m_firstPage, m_lastPage);
+}
+
+// Every page has the paper's size: one that cannot be drawn, or written in
+// the chosen type, is refused before a folder is made or a page drawn.
+CImageFile_Exporter::Outcome CImageFile_Exporter::checkPageSize(const CSComic& comic, const QString& extension)
+{
+    switch (PageRenderer::fitAt(comic, float(m_choices.dotsPerInch), PageRenderer::maxSideForExtension(extension))) {
+    case PageRenderer::Fit::Fits:
+        return Outcome::Written;
+    case PageRenderer::Fit::TooSmall:
+        m_failedPage = m_firstPage;
+        return Outcome::PageTooSmall;
+    case PageRenderer::Fit::TooLarge:
+        break;
+    }
+    m_failedPage = m_firstPage;
+    return Outcome::PageNotRendered;
 }
 
 // Only a folder made here is removed again, so it must not exist before;

@@ -39,7 +39,8 @@ public:
         UnsupportedType,    // the extension is not one of the picture types
         DestinationExists,  // a file or folder is already at the folder's path
         FolderNotCreated,
-        PageNotRendered,
+        PageTooSmall,       // less than a pixel wide or high at the resolution
+        PageNotRendered,    // too large to draw, or for the type, at the resolution
         FileNotWritten,
     };
 
@@ -80,6 +81,7 @@ public:
 private:
     Outcome checkDestination(const QString& extension);
     void clampPageRange();
+    Outcome checkPageSize(const CSComic& comic, const QString& extension);
     Outcome createFolder();
     Outcome writePages(const QString& extension);
     Outcome writePage(EncodingPipeline& pipeline, int pageNumber, const QString& extension);

@@ -44,6 +44,10 @@ bool CMovie_Exporter::exportComic(CSComic& comic, const QString&)
     format.height = int(std::floor(double(paper.height)));
     if (format.width < 1 || format.height < 1 || format.width > kMaxFrameSide || format.height > kMaxFrameSide)
         return finish(Outcome::FrameTooLarge);
+    if (PageRenderer::fitAt(comic, float(kDotsPerInch), kMaxFrameSide) != PageRenderer::Fit::Fits) {
+        m_failedPage = 1;
+        return finish(Outcome::PageNotRendered);
+    }
     format.secondsPerFrame = std::clamp(m_choices.secondsPerPage, kMinSeconds, kMaxSeconds);
     const int slider = std::clamp(m_choices.qualitySlider, 2, 10);
     format.quality = slider * 1000;

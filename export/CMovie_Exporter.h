@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CExporter.h"
+#include "PageRenderer.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +30,7 @@ public:
         Written,
         Cancelled,
         NoPages,
-        FrameTooLarge,   // wider or higher than a JPEG frame may be
+        FrameTooLarge,   // wider or higher than a JPEG frame may be (kMaxFrameSide)
         PageNotRendered,
         MovieTooLarge,   // the movie would pass AviWriter::kMaxFileSize
         FileNotWritten,
@@ -39,7 +40,7 @@ public:
     static constexpr int kMinSeconds = 10;
     static constexpr int kMaxSeconds = 100;
     static constexpr int kDefaultSeconds = 10;
-    static constexpr int kMaxFrameSide = 65535;
+    static constexpr int kMaxFrameSide = PageRenderer::kMaxJpegSide;
 
     QString identifier() const override;
     QString displayName() const override;

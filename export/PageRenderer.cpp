@@ -8,18 +8,55 @@
 #include "PAImage.h"
 #include "ScopedCurrentContext.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <cmath>
 
 PageRenderer::PageRenderer(CSComic& comic) : m_comic(comic) {}
 
 PageRenderer::~PageRenderer() = default;
 
-Size PageRenderer::pixelSize(float dotsPerInch) const
+Size PageRenderer::pixelSize(float dotsPerInch) const { return pixelSize(m_comic.orientedSize(), dotsPerInch); }
+
+Size PageRenderer::pixelSize(Size paper, float dotsPerInch)
 {
     // Multiplied before dividing, in double: 420 x 150 / 72 is exactly 875,
     // where 420 x (150 / 72) in floats falls just short and truncates to 874.
-    const Size paper = m_comic.orientedSize();
     return Size{float(double(paper.width) * dotsPerInch / 72.0), float(double(paper.height) * dotsPerInch / 72.0)};
+}
+
+PageRenderer::Fit PageRenderer::fit(Size pixels, int maxSide)
+{
+    if (!std::isfinite(pixels.width) || !std::isfinite(pixels.height))
+        return Fit::TooLarge;
+    const double width = std::floor(double(pixels.width));
+    const double height = std::floor(double(pixels.height));
+    if (width < 1.0 || height < 1.0)
+        return Fit::TooSmall;
+    const double side = double(std::min(maxSide, CAGGraphics::kMaxSide));
+    const double budget = std::min(kMaxPixels, double(CAGGraphics::kMaxPixels));
+    if (width > side || height > side || width * height > budget)
+        return Fit::TooLarge;
+    return Fit::Fits;
+}
+
+int PageRenderer::maxSideForExtension(const QString& extension)
+{
+    const QString lower = extension.toLower();
+    if (lower == QLatin1String("jpg") || lower == QLatin1String("jpeg") || lower == QLatin1String("jpe")
+        || lower == QLatin1String("jfif"))
+        return kMaxJpegSide;
+    if (lower == QLatin1String("gif"))
+        return kMaxGifSide;
+    return INT_MAX;
+}
+
+PageRenderer::Fit PageRenderer::fitAt(const CSComic& comic, float dotsPerInch, int maxSide)
+{
+    if (!std::isfinite(dotsPerInch) || dotsPerInch <= 0.0f)
+        return Fit::TooLarge;
+    return fit(pixelSize(comic.orientedSize(), dotsPerInch), maxSide);
 }
 
 bool PageRenderer::prepareContext(Size pixels, float deviceScale)
@@ -73,10 +110,10 @@ RefPtr<PAImage> PageRenderer::render(int index, float dotsPerInch, float deviceS
     if (!page || !std::isfinite(dotsPerInch) || dotsPerInch <= 0.0f)
         return nullptr;
     const Size pixels = pixelSize(dotsPerInch);
+    if (fit(pixels) != Fit::Fits)
+        return nullptr;
     const double width = std::floor(pixels.width);
     const double height = std::floor(pixels.height);
-    if (width < 1.0 || height < 1.0 || width * height > kMaxPixels)
-        return nullptr;
     if (!prepareContext(pixels, deviceScale))
         return nullptr;
 

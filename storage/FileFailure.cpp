@@ -1,5 +1,8 @@
 #include "FileFailure.h"
 
+#include "ResourceNames.h"
+#include "Resources.h"
+
 #include <QtGlobal>
 
 #include <cerrno>
@@ -27,13 +30,49 @@ QString FileFailure::systemReason(int errorNumber)
 
 bool FileFailure::meansDiskFull(const QString& reason)
 {
+    const Cause cause = causeOf(reason);
+    return cause == Cause::DiskFull || cause == Cause::QuotaExceeded;
+}
+
+FileFailure::Cause FileFailure::causeOf(const QString& reason)
+{
     if (reason.isEmpty())
-        return false;
-    for (const int error : {ENOSPC, EDQUOT}) {
-        if (reason == systemReason(error) || reason == qt_error_string(error))
-            return true;
+        return Cause::Other;
+    static constexpr struct
+    {
+        int error;
+        Cause cause;
+    } kCauses[] = {
+        {ENOSPC, Cause::DiskFull},           {EDQUOT, Cause::QuotaExceeded},   {EACCES, Cause::PermissionDenied},
+        {EPERM, Cause::PermissionDenied},    {EROFS, Cause::ReadOnlyDisk},     {ENOENT, Cause::NoSuchFolder},
+        {ENOTDIR, Cause::NoSuchFolder},      {ENAMETOOLONG, Cause::NameTooLong},
+    };
+    for (const auto& known : kCauses) {
+        if (reason == systemReason(known.error) || reason == qt_error_string(known.error))
+            return known.cause;
     }
-    return false;
+    return Cause::Other;
+}
+
+QString FileFailure::shownReason(const QString& reason)
+{
+    switch (causeOf(reason)) {
+    case Cause::Other:
+        break;
+    case Cause::DiskFull:
+        return localizedString(u"$ReasonDiskFull"_key);
+    case Cause::QuotaExceeded:
+        return localizedString(u"$ReasonQuotaExceeded"_key);
+    case Cause::PermissionDenied:
+        return localizedString(u"$ReasonPermissionDenied"_key);
+    case Cause::ReadOnlyDisk:
+        return localizedString(u"$ReasonReadOnlyDisk"_key);
+    case Cause::NoSuchFolder:
+        return localizedString(u"$ReasonNoSuchFolder"_key);
+    case Cause::NameTooLong:
+        return localizedString(u"$ReasonNameTooLong"_key);
+    }
+    return reason;
 }
 
 QString FileFailure::message() const

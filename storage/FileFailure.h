@@ -29,6 +29,23 @@ public:
     // the user's quota on it) is full.
     static bool meansDiskFull(const QString& reason);
 
+    // The causes a user meets most, recognised in the system's or Qt's
+    // words, whatever language those are in.
+    enum class Cause
+    {
+        Other,
+        DiskFull,
+        QuotaExceeded,
+        PermissionDenied,
+        ReadOnlyDisk,
+        NoSuchFolder,
+        NameTooLong,
+    };
+    static Cause causeOf(const QString& reason);
+    // A reason as the user is shown it: a known cause in the program's
+    // language, any other in the system's words.
+    static QString shownReason(const QString& reason);
+
     Kind kind() const { return m_kind; }
     bool failed() const { return m_kind != Kind::None; }
     bool isDamage() const { return m_kind == Kind::Damaged; }

@@ -304,6 +304,10 @@ TEST_F(DocumentWindows, AFailedSaveIsReportedAndTheDocumentStaysModified)
     ASSERT_EQ(m_prompts->errors.size(), 1);
     EXPECT_TRUE(m_prompts->errors.constFirst().startsWith(localizedFormat(
         u"$DocumentSaveFailed"_key, QDir::toNativeSeparators(path(QStringLiteral("no such folder/x.comicdoc"))))));
+    // The reason in the user's language, not the system's English.
+    EXPECT_TRUE(m_prompts->errors.constFirst().endsWith(QStringLiteral(" | ") +
+                                                        localizedString(u"$ReasonNoSuchFolder"_key)))
+        << m_prompts->errors.constFirst().toStdString();
     EXPECT_TRUE(frame->isWindowModified());
     EXPECT_TRUE(frame->document().filePath().isEmpty());
 }
@@ -566,7 +570,8 @@ TEST_F(DocumentWindows, ASaveOntoATroubledDiskIsReportedAndLosesNothing)
         if (full)
             EXPECT_TRUE(report.endsWith(localizedFormat(u"$ExportDiskFull"_key, file))) << report.toStdString();
         else
-            EXPECT_TRUE(report.endsWith(SmallDisk::reasonFor(trouble))) << report.toStdString();
+            EXPECT_TRUE(report.endsWith(QStringLiteral(" | ") + localizedString(u"$ReasonReadOnlyDisk"_key)))
+                << report.toStdString();
         EXPECT_EQ(readFile(file), before);
         EXPECT_TRUE(frame->isWindowModified());
         EXPECT_EQ(frame->document().filePath(), file);

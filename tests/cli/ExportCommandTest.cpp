@@ -165,6 +165,44 @@ TEST_F(ExportCommand, RefusalsEndWithTheirStatusAndChangeNothing)
     }
 }
 
+// Sizes are told as what they are: a page under a pixel is too small, one
+// past what the picture type holds names that type's limit.
+TEST_F(ExportCommand, PagesTheTypeCannotHoldAreNamedForWhatIsWrong)
+{
+    const QString tiny = write(QStringLiteral("tiny.xml"), R"(<comic><attributes>
+<setting name="pageSize">{1, 1}</setting></attributes>
+<pages><element type="page" oid="p1"><style name=""/><elements/></element></pages></comic>)");
+    const QString tall = write(QStringLiteral("tall.xml"), R"(<comic><attributes>
+<setting name="pageSize">{10, 65510}</setting></attributes>
+<pages><element type="page" oid="p1"><style name=""/><elements/></element></pages></comic>)");
+    struct Case
+    {
+        QStringList arguments;
+        QString message;
+    };
+    const Case cases[] = {
+        {{"export", tiny, out("png"), "--dpi", "1"}, "page 1 is less than one pixel wide or high at 1 dpi"},
+        {{"export", tall, out("jpg"), "--dpi", "72"},
+         "page 1 is larger at 72 dpi than a .jpg picture may be (65500 pixels a side); nothing was written"},
+        {{"export", tall, out("html")}, "than a .jpg picture may be (65500 pixels a side)"},
+        {{"export", tall, out("avi")}, "larger than a movie frame may be (65500 pixels a side)"},
+    };
+    const QStringList before = entries(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const CliRun run = runCli(c.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_TRUE(run.errText().contains(c.message)) << run.errText().toStdString();
+        EXPECT_FALSE(run.errText().contains("too large")) << run.errText().toStdString();
+        EXPECT_EQ(entries(dir), before);
+    }
+
+    // PNG holds that page.
+    const CliRun png = runCli({"export", tall, out("png"), "--dpi", "72"});
+    ASSERT_EQ(png.status, 0) << png.errText().toStdString();
+    EXPECT_EQ(QImage(folder() + QStringLiteral("/Page_1.png")).size(), QSize(10, 65510));
+}
+
 TEST_F(ExportCommand, AnExistingFolderOrFileIsLeftUntouched)
 {
     for (bool asFolder : {true, false}) {

@@ -188,6 +188,16 @@ TEST_F(HtmlExport, FailuresAndCancelLeaveNothing)
     EXPECT_TRUE(treeOf(dir).isEmpty()) << treeOf(dir).join(u' ').toStdString();
 }
 
+TEST_F(HtmlExport, APageWiderThanAJpegIsRefusedBeforeTheThemeIsCopied)
+{
+    ComicPtr wide = makeComic(1, 65501, 10, false);
+    EXPECT_FALSE(exportTo(*wide, QStringLiteral("Wide.html")));
+    EXPECT_EQ(exporter.outcome(), Outcome::PageNotRendered);
+    EXPECT_EQ(exporter.failedPage(), 1);
+    EXPECT_EQ(progress.startedSteps, -1);
+    EXPECT_TRUE(treeOf(dir).isEmpty()) << treeOf(dir).join(u' ').toStdString();
+}
+
 TEST_F(HtmlExport, AFileThatCannotBeWrittenRemovesTheSite)
 {
     // A theme holding a file named "pages" leaves no room for the pages folder.

@@ -24,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -474,4 +476,66 @@ TEST(ImageFileExporter, NamesItselfAndFindsItsFolder)
               QStringLiteral("/tmp/x/Holiday"));
     EXPECT_EQ(CImageFile_Exporter::folderForChosenFile(QStringLiteral("/tmp/x/my.comic.tif")),
               QStringLiteral("/tmp/x/my.comic"));
+}
+
+// The side a page may have depends on the type it is written in; a page the
+// type cannot hold, or one under a pixel, is refused before anything is
+// drawn or made, so the user hears it at once and in those words.
+TEST(ImageFileExportSizes, EachTypeTakesTheLargestPageItsEncoderWrites)
+{
+    using Outcome = CImageFile_Exporter::Outcome;
+    struct Case
+    {
+        float longSide; // points, at 72 dpi one pixel each
+        const char* extension;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {65500, "jpg", Outcome::Written},          {65501, "jpg", Outcome::PageNotRendered},
+        {65535, "JPEG", Outcome::PageNotRendered}, {65535, "gif", Outcome::Written},
+        {65536, "gif", Outcome::PageNotRendered},  {65536, "png", Outcome::Written},
+        {65537, "png", Outcome::PageNotRendered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.longSide)) + "." + c.extension);
+        const QString dir = TestEnvironment::makeTempFolder(QStringLiteral("image-export-sizes"));
+        ExportTest::ComicPtr comic = ExportTest::makeComic(2, 1, c.longSide);
+        RecordingProgress progress;
+        CImageFile_Exporter exporter;
+        exporter.setProgress(&progress);
+        CImageFile_Exporter::Choices choices;
+        choices.chosenFile = dir + QStringLiteral("/tall.") + QLatin1String(c.extension);
+        choices.dotsPerInch = 72;
+        choices.allPages = false;
+        choices.fromPage = choices.toPage = 2;
+        exporter.setChoices(choices);
+        EXPECT_EQ(exporter.exportComic(*comic, QStringLiteral("Tall")), c.outcome == Outcome::Written);
+        EXPECT_EQ(exporter.outcome(), c.outcome);
+        if (c.outcome == Outcome::Written) {
+            const QImage page(exporter.writtenFiles().value(0));
+            EXPECT_EQ(page.size(), QSize(1, int(c.longSide)));
+        } else {
+            EXPECT_EQ(exporter.failedPage(), 2);
+            EXPECT_EQ(progress.startedSteps, -1) << "refused before the export started";
+            EXPECT_TRUE(QDir(dir).isEmpty());
+        }
+    }
+}
+
+TEST(ImageFileExportSizes, APageUnderAPixelIsTooSmallNotTooLarge)
+{
+    const QString dir = TestEnvironment::makeTempFolder(QStringLiteral("image-export-tiny"));
+    for (const auto& [width, height, dotsPerInch] : {std::tuple{1.0f, 1.0f, 1}, {300.0f, 20.0f, 3}}) {
+        SCOPED_TRACE(dotsPerInch);
+        ExportTest::ComicPtr comic = ExportTest::makeComic(1, width, height);
+        CImageFile_Exporter exporter;
+        CImageFile_Exporter::Choices choices;
+        choices.chosenFile = dir + QStringLiteral("/tiny.png");
+        choices.dotsPerInch = dotsPerInch;
+        exporter.setChoices(choices);
+        EXPECT_FALSE(exporter.exportComic(*comic, QStringLiteral("Tiny")));
+        EXPECT_EQ(exporter.outcome(), CImageFile_Exporter::Outcome::PageTooSmall);
+        EXPECT_EQ(exporter.failedPage(), 1);
+        EXPECT_TRUE(QDir(dir).isEmpty());
+    }
 }

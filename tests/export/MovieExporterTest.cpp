@@ -132,6 +132,29 @@ TEST_F(MovieExport, CancelAndFailureKeepTheOlderMovie)
     EXPECT_NE(readFile(movie), QByteArray("an older movie")) << "replaced on success";
 }
 
+// A JPEG frame's side ends at 65500 pixels, below what its header could
+// say: a page between the two is refused before a page is drawn.
+TEST_F(MovieExport, TheLargestFrameIsTheLargestJpeg)
+{
+    ComicPtr largest = makeComic(1, 1, 65500);
+    ASSERT_TRUE(exportMovie(*largest));
+    const AviReader avi(readFile(movie));
+    EXPECT_TRUE(avi.problems.isEmpty()) << avi.problems.join(u'\n').toStdString();
+    EXPECT_EQ(avi.height, 65500u);
+    ASSERT_EQ(avi.frames.size(), 1);
+    EXPECT_EQ(QImage::fromData(avi.frames[0], "JPG").size(), QSize(1, 65500));
+
+    for (const float side : {65501.0f, 65535.0f}) {
+        SCOPED_TRACE(side);
+        ComicPtr tooTall = makeComic(1, 1, side);
+        progress.startedSteps = -1;
+        EXPECT_FALSE(exportMovie(*tooTall));
+        EXPECT_EQ(exporter.outcome(), Outcome::FrameTooLarge);
+        EXPECT_EQ(progress.startedSteps, -1) << "refused before the export started";
+        EXPECT_EQ(treeOf(dir), QStringList{"movie.avi"});
+    }
+}
+
 TEST_F(MovieExport, AFolderThatCannotTakeTheMovieFailsCleanly)
 {
     ComicPtr comic = makeComic(1);

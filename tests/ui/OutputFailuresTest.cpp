@@ -1,7 +1,7 @@
 // Every output of the program onto a disk that is full and one that is
 // read-only: one message naming what could not be written on that disk, the
-// full disk's own message when it is full, else the system's reason; a file
-// that was there stays as it was.
+// full disk's own message when it is full, else the reason in the user's
+// language; a file that was there stays as it was.
 
 #include "output/CEmail_ExporterDialog.h"
 #include "output/CHTML_ExporterDialog.h"
@@ -144,7 +144,8 @@ TEST_P(OutputFailures, AreToldWithTheDisksReasonAndKeepTheOldFile)
         if (GetParam() == Trouble::Full)
             EXPECT_TRUE(isMessageAbout(warnings[0], u"$ExportDiskFull"_key, mountPoint)) << warnings[0].toStdString();
         else
-            EXPECT_TRUE(isMessageAbout(warnings[0], u"$ExportFailed"_key, mountPoint, SmallDisk::reasonFor(GetParam())))
+            EXPECT_TRUE(isMessageAbout(warnings[0], u"$ExportFailed"_key, mountPoint,
+                                       localizedString(u"$ReasonReadOnlyDisk"_key)))
                 << warnings[0].toStdString();
         EXPECT_EQ(QDir(mountPoint).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before);
         if (output.replacesAFile) {

@@ -125,6 +125,8 @@ QString CImageFile_ExporterDialog::failureMessage(const CImageFile_Exporter& exp
         return QString();
     case Outcome::DestinationExists:
         return localizedFormat(u"$ExportFolderExists"_key, path);
+    case Outcome::PageTooSmall:
+        return localizedFormat(u"$ExportPageTooSmall"_key, exporter.failedPage());
     case Outcome::PageNotRendered:
         return localizedFormat(u"$ExportPageTooLarge"_key, exporter.failedPage());
     case Outcome::UnsupportedType:

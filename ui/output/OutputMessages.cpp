@@ -16,7 +16,7 @@ QString notWritten(const QString& path, const QString& reason)
         return localizedFormat(u"$ExportDiskFull"_key, shown);
     if (reason.isEmpty())
         return localizedFormat(u"$ExportNotWritten"_key, shown);
-    return localizedFormat(u"$ExportFailed"_key, shown, reason);
+    return localizedFormat(u"$ExportFailed"_key, shown, FileFailure::shownReason(reason));
 }
 
 } // namespace OutputMessages

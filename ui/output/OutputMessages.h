@@ -7,7 +7,8 @@
 namespace OutputMessages {
 
 // A full disk says so for the path; any other reason is given after the
-// path; without a reason, only the path.
+// path, in the user's language when it is a common one; without a reason,
+// only the path.
 QString notWritten(const QString& path, const QString& reason);
 
 } // namespace OutputMessages
