@@ -26,6 +26,10 @@ int renderComicPage(const Cli::Arguments& arguments)
                                        : QStringLiteral("there is no page %1; the comic has %2")
                                              .arg(pageNumber)
                                              .arg(comic->pageCount())};
+    if (PageRenderer::fitAt(*comic, float(dpi)) == PageRenderer::Fit::TooSmall)
+        throw Cli::DataError{path, QStringLiteral("page %1 is less than one pixel wide or high at %2 dpi")
+                                       .arg(pageNumber)
+                                       .arg(dpi)};
     PageRenderer renderer(*comic);
     const RefPtr<PAImage> picture = renderer.renderPage(pageNumber - 1, float(dpi), true);
     if (!picture)

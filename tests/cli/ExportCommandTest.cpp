@@ -182,6 +182,7 @@ TEST_F(ExportCommand, PagesTheTypeCannotHoldAreNamedForWhatIsWrong)
     };
     const Case cases[] = {
         {{"export", tiny, out("png"), "--dpi", "1"}, "page 1 is less than one pixel wide or high at 1 dpi"},
+        {{"render", tiny, "--dpi", "1", "-o", out("png")}, "page 1 is less than one pixel wide or high at 1 dpi"},
         {{"export", tall, out("jpg"), "--dpi", "72"},
          "page 1 is larger at 72 dpi than a .jpg picture may be (65500 pixels a side); nothing was written"},
         {{"export", tall, out("html")}, "than a .jpg picture may be (65500 pixels a side)"},
