@@ -39,7 +39,7 @@ struct GifCloser
 
 QByteArray GifWriter::encode(const QImage& image, bool dither)
 {
-    if (image.isNull() || image.width() > 65535 || image.height() > 65535)
+    if (image.isNull() || image.width() > kMaxSide || image.height() > kMaxSide)
         return QByteArray();
     const ColorQuantizer::Result quantized = ColorQuantizer::quantize(image, 256, dither);
 

@@ -10,6 +10,9 @@
 class GifWriter
 {
 public:
+    // GIF keeps its sides in 16 bits.
+    static constexpr int kMaxSide = 65535;
+
     static QByteArray encode(const QImage& image, bool dither = true);
     // Written through a temporary file and renamed; false leaves the old file
     // and puts the reason into error when given.

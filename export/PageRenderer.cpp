@@ -3,6 +3,7 @@
 #include "CAGGraphics.h"
 #include "CSComic.h"
 #include "CSPage.h"
+#include "GifWriter.h"
 #include "GraphicsParams.h"
 #include "OutputDPIGuard.h"
 #include "PAImage.h"
@@ -48,7 +49,7 @@ int PageRenderer::maxSideForExtension(const QString& extension)
         || lower == QLatin1String("jfif"))
         return kMaxJpegSide;
     if (lower == QLatin1String("gif"))
-        return kMaxGifSide;
+        return GifWriter::kMaxSide;
     return INT_MAX;
 }
 

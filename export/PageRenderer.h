@@ -26,8 +26,6 @@ public:
     // The largest side libjpeg writes (its JPEG_MAX_DIMENSION), below the
     // 65535 a JPEG frame header could hold.
     static constexpr int kMaxJpegSide = 65500;
-    // GIF keeps its sides in 16 bits.
-    static constexpr int kMaxGifSide = 65535;
 
     // Whether a page drawn at a pixel size makes a picture, told before
     // anything is drawn.
