@@ -7,6 +7,7 @@
 #include "output/OutputHooks.h"
 
 #include "CExporter.h"
+#include "CSPrintView.h"
 #include "ExportTestSupport.h"
 #include "PAImage.h"
 #include "PageRenderer.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QPaintEngine>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QApplication>
@@ -28,6 +31,8 @@
 
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -265,6 +270,96 @@ TEST_F(Printing, APageThatCannotBeDrawnKeepsTheOldPdfAndSaysWhich)
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("older document"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("old.pdf")});
+}
+
+// A printer that draws nowhere, and refuses at its start or at its end
+// (where a real one hands the job over) as told.
+class RefusingPrinter : public QPrinter
+{
+public:
+    enum class Refuses { AtStart, AtEnd };
+
+    explicit RefusingPrinter(Refuses refuses) : QPrinter(QPrinter::HighResolution), m_paint(refuses)
+    {
+        setEngines(&m_print, &m_paint);
+    }
+
+private:
+    class PaintEngine : public QPaintEngine
+    {
+    public:
+        explicit PaintEngine(Refuses refuses) : m_refuses(refuses) {}
+        bool begin(QPaintDevice*) override { return m_refuses != Refuses::AtStart; }
+        bool end() override { return m_refuses != Refuses::AtEnd; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+        Type type() const override { return QPaintEngine::User; }
+
+    private:
+        Refuses m_refuses;
+    };
+    class PrintEngine : public QPrintEngine
+    {
+    public:
+        void setProperty(PrintEnginePropertyKey key, const QVariant& value) override { m_properties[key] = value; }
+        QVariant property(PrintEnginePropertyKey key) const override
+        {
+            if (key == PPK_PrinterName)
+                return QStringLiteral("Office");
+            return m_properties.value(key);
+        }
+        bool newPage() override { return true; }
+        bool abort() override { return true; }
+        int metric(QPaintDevice::PaintDeviceMetric metric) const override
+        {
+            switch (metric) {
+            case QPaintDevice::PdmWidth: return 850;
+            case QPaintDevice::PdmHeight: return 1100;
+            case QPaintDevice::PdmDpiX:
+            case QPaintDevice::PdmDpiY:
+            case QPaintDevice::PdmPhysicalDpiX:
+            case QPaintDevice::PdmPhysicalDpiY: return 100;
+            case QPaintDevice::PdmWidthMM: return 216;
+            case QPaintDevice::PdmHeightMM: return 279;
+            case QPaintDevice::PdmDepth: return 32;
+            case QPaintDevice::PdmNumColors: return INT_MAX;
+            case QPaintDevice::PdmDevicePixelRatio: return 1;
+            case QPaintDevice::PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            }
+            return 0;
+        }
+        QPrinter::PrinterState printerState() const override { return QPrinter::Idle; }
+
+    private:
+        QHash<int, QVariant> m_properties;
+    };
+
+    PrintEngine m_print;
+    PaintEngine m_paint;
+};
+
+// A printer that would not take the job is told as such, not left unsaid
+// nor blamed on a page.
+TEST_F(Printing, APrinterThatRefusesTheJobIsNamed)
+{
+    auto comic = ExportTest::makeComic(2);
+    for (const auto refuses : {RefusingPrinter::Refuses::AtStart, RefusingPrinter::Refuses::AtEnd}) {
+        SCOPED_TRACE(refuses == RefusingPrinter::Refuses::AtStart ? "at its start" : "at its end");
+        RefusingPrinter printer(refuses);
+        CSPrintView view(*comic, false);
+        EXPECT_FALSE(view.printPages(printer, 1, 2));
+        EXPECT_EQ(ComicPrinting::printerFailure(view, QStringLiteral("Office")),
+                  localizedFormat(u"$PrintNotSent"_key, QStringLiteral("Office")));
+    }
+
+    // A cancel is told nothing.
+    ExportTest::RecordingProgress progress;
+    progress.cancelAtStep = 1;
+    RefusingPrinter cancelled(RefusingPrinter::Refuses::AtEnd);
+    CSPrintView cancelledView(*comic, false);
+    EXPECT_FALSE(cancelledView.printPages(cancelled, 1, 2, &progress));
+    EXPECT_TRUE(ComicPrinting::printerFailure(cancelledView, QStringLiteral("Office")).isEmpty());
 }
 
 TEST_F(Printing, PrintDirectWithoutThatPrinterExplains)

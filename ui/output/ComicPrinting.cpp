@@ -64,9 +64,21 @@ bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screen
     if (view.printPages(printer, from, to, &progress))
         return true;
     printer.abort();
-    if (view.failedPage() > 0)
-        OutputHooks::showWarning(parent, localizedFormat(u"$PrintFailed"_key, view.failedPage()));
+    if (const QString message = printerFailure(view, printer.printerName()); !message.isEmpty())
+        OutputHooks::showWarning(parent, message);
     return false;
+}
+
+QString printerFailure(const CSPrintView& view, const QString& printerName)
+{
+    if (view.wasCancelled())
+        return QString();
+    // A printer that will not start, take a sheet or the finished job.
+    if (view.deviceFailed())
+        return localizedFormat(u"$PrintNotSent"_key, printerName);
+    if (view.failedPage() > 0)
+        return localizedFormat(u"$PrintFailed"_key, view.failedPage());
+    return QString();
 }
 
 bool print(CSComic& comic, const QString& documentName, QWidget* parent)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class CSComic;
+class CSPrintView;
 class QPrinter;
 class QWidget;
 
@@ -22,6 +23,10 @@ void prepare(QPrinter& printer, const CSComic& comic);
 // A page that cannot be drawn aborts the job and says so; false then, and
 // after a cancel.
 bool printPages(QPrinter& printer, CSComic& comic, int from, int to, bool screenQuality, QWidget* parent);
+// What the user is told when printing onto a printer stopped: the printer
+// that would not take the job, or the page that could not be drawn;
+// nothing after a cancel.
+QString printerFailure(const CSPrintView& view, const QString& printerName);
 
 // The dialog, then the chosen pages; false when cancelled or failed.
 bool print(CSComic& comic, const QString& documentName, QWidget* parent);
