@@ -398,6 +398,17 @@ TEST_F(OutputDialogs, SiteDialogOffersSortedThemesAndOpensTheSite)
     CHTML_ExporterDialog::tellOutcome(exporter, choices.chosenFile, nullptr);
     EXPECT_EQ(warnings, QStringList{localizedFormat(u"$SiteSaved"_key, dir + QStringLiteral("/Fresh"))});
     OutputHooks::setUrlOpener({});
+
+    // A theme gone since the dialog listed it is named, not taken for a
+    // file that could not be written.
+    warnings.clear();
+    CHTML_Exporter::Choices gone = choices;
+    gone.chosenFile = dir + QStringLiteral("/Later.html");
+    gone.theme = QStringLiteral("Removed meanwhile");
+    exporter.setChoices(gone);
+    EXPECT_FALSE(exporter.exportComic(*comic, QStringLiteral("Later")));
+    CHTML_ExporterDialog::tellOutcome(exporter, gone.chosenFile, nullptr);
+    EXPECT_EQ(warnings, QStringList{localizedFormat(u"$ThemeNotRead"_key, QStringLiteral("Removed meanwhile"))});
 }
 
 TEST_F(OutputDialogs, MovieDialogAsksBeforeReplacingAMovie)

@@ -62,6 +62,10 @@ void CHTML_ExporterDialog::tellOutcome(const CHTML_Exporter& exporter, const QSt
     case Outcome::PageNotRendered:
         OutputHooks::showWarning(parent, localizedFormat(u"$ExportPageTooLarge"_key, exporter.failedPage()));
         return;
+    case Outcome::ThemeNotCopied:
+        // The theme's side: missing since the dialog listed it, or unreadable.
+        OutputHooks::showWarning(parent, localizedFormat(u"$ThemeNotRead"_key, exporter.choices().theme));
+        return;
     default:
         break;
     }
