@@ -34,45 +34,50 @@ bool FileFailure::meansDiskFull(const QString& reason)
     return cause == Cause::DiskFull || cause == Cause::QuotaExceeded;
 }
 
-FileFailure::Cause FileFailure::causeOf(const QString& reason)
+namespace {
+
+struct KnownCause
+{
+    int error;
+    FileFailure::Cause cause;
+    StringKey shown;
+};
+
+constexpr KnownCause kKnownCauses[] = {
+    {ENOSPC, FileFailure::Cause::DiskFull, u"$ReasonDiskFull"_key},
+    {EDQUOT, FileFailure::Cause::QuotaExceeded, u"$ReasonQuotaExceeded"_key},
+    {EACCES, FileFailure::Cause::PermissionDenied, u"$ReasonPermissionDenied"_key},
+    {EPERM, FileFailure::Cause::PermissionDenied, u"$ReasonPermissionDenied"_key},
+    {EROFS, FileFailure::Cause::ReadOnlyDisk, u"$ReasonReadOnlyDisk"_key},
+    {ENOENT, FileFailure::Cause::NoSuchFolder, u"$ReasonNoSuchFolder"_key},
+    {ENOTDIR, FileFailure::Cause::NoSuchFolder, u"$ReasonNoSuchFolder"_key},
+    {ENAMETOOLONG, FileFailure::Cause::NameTooLong, u"$ReasonNameTooLong"_key},
+};
+
+// The C library's words or Qt's for one of the known causes.
+const KnownCause* knownCauseOf(const QString& reason)
 {
     if (reason.isEmpty())
-        return Cause::Other;
-    static constexpr struct
-    {
-        int error;
-        Cause cause;
-    } kCauses[] = {
-        {ENOSPC, Cause::DiskFull},           {EDQUOT, Cause::QuotaExceeded},   {EACCES, Cause::PermissionDenied},
-        {EPERM, Cause::PermissionDenied},    {EROFS, Cause::ReadOnlyDisk},     {ENOENT, Cause::NoSuchFolder},
-        {ENOTDIR, Cause::NoSuchFolder},      {ENAMETOOLONG, Cause::NameTooLong},
-    };
-    for (const auto& known : kCauses) {
-        if (reason == systemReason(known.error) || reason == qt_error_string(known.error))
-            return known.cause;
+        return nullptr;
+    for (const KnownCause& known : kKnownCauses) {
+        if (reason == FileFailure::systemReason(known.error) || reason == qt_error_string(known.error))
+            return &known;
     }
-    return Cause::Other;
+    return nullptr;
+}
+
+} // namespace
+
+FileFailure::Cause FileFailure::causeOf(const QString& reason)
+{
+    const KnownCause* known = knownCauseOf(reason);
+    return known ? known->cause : Cause::Other;
 }
 
 QString FileFailure::shownReason(const QString& reason)
 {
-    switch (causeOf(reason)) {
-    case Cause::Other:
-        break;
-    case Cause::DiskFull:
-        return localizedString(u"$ReasonDiskFull"_key);
-    case Cause::QuotaExceeded:
-        return localizedString(u"$ReasonQuotaExceeded"_key);
-    case Cause::PermissionDenied:
-        return localizedString(u"$ReasonPermissionDenied"_key);
-    case Cause::ReadOnlyDisk:
-        return localizedString(u"$ReasonReadOnlyDisk"_key);
-    case Cause::NoSuchFolder:
-        return localizedString(u"$ReasonNoSuchFolder"_key);
-    case Cause::NameTooLong:
-        return localizedString(u"$ReasonNameTooLong"_key);
-    }
-    return reason;
+    const KnownCause* known = knownCauseOf(reason);
+    return known ? localizedString(known->shown) : reason;
 }
 
 QString FileFailure::message() const
