@@ -174,7 +174,7 @@ TEST_F(HtmlExport, FailuresAndCancelLeaveNothing)
     progress.cancelAtStep = -1;
     progress.cancelled = false;
 
-    // A page that cannot be drawn, after the theme and the first page were written.
+    // A page that cannot be drawn: refused before the theme is copied.
     ComicPtr huge = makeComic(2, 60000, 60000);
     EXPECT_FALSE(exportTo(*huge, QStringLiteral("Huge.html")));
     EXPECT_EQ(exporter.outcome(), Outcome::PageNotRendered);
