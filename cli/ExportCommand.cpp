@@ -288,6 +288,10 @@ int exportPictures(const Cli::Arguments& arguments, const QString& comicPath, co
     choices.dotsPerInch =
         arguments.intValue(QStringLiteral("dpi"), CImageFile_Exporter::kDefaultDotsPerInch, 1, 1200);
     choices.qualitySlider = qualityOf(arguments);
+    // The pictures' JPEG quality is the one of ".jpg" files alone, as in the program.
+    if (arguments.has(QStringLiteral("quality"))
+        && QFileInfo(out).suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) != 0)
+        Cli::warn(QStringLiteral("--quality applies to .jpg pictures only; ignored for %1").arg(out));
     if (arguments.has(QStringLiteral("pages"))) {
         const auto [from, to] = readPageRange(arguments.value(QStringLiteral("pages")));
         choices.allPages = false;

@@ -126,6 +126,16 @@ TEST_F(ExportCommand, ResolutionRangeAndQualityAreTheUsersChoice)
         }
         QDir(folder()).removeRecursively();
     }
+
+    // A quality that cannot apply is said to be ignored, not dropped unsaid.
+    for (const char* extension : {"jpeg", "png", "JPG"}) {
+        SCOPED_TRACE(extension);
+        const CliRun run = runCli({"export", comic, out(extension), "--quality", "3", "--pages", "1"});
+        ASSERT_EQ(run.status, 0) << run.errText().toStdString();
+        EXPECT_EQ(run.errText().contains("--quality applies to .jpg pictures only"), QLatin1String(extension) != "JPG")
+            << run.errText().toStdString();
+        QDir(folder()).removeRecursively();
+    }
 }
 
 TEST_F(ExportCommand, RefusalsEndWithTheirStatusAndChangeNothing)
