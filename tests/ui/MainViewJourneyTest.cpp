@@ -323,7 +323,16 @@ TEST_F(MainViewJourney, APaneDropMovesAPageAndAnotherDocumentsPagesAreRefused)
     EXPECT_FALSE(view->acceptDrop(*pane, foreign, 2));
     ASSERT_EQ(comic->pageAt(0), first) << "another document's page numbers move nothing";
 
+    // The shown page keeps its place on the screen but not its number.
+    QCoreApplication::processEvents();
+    CSPageView* pageView = view->pageView();
+    const auto paintedSince = [pageView](int before) {
+        QCoreApplication::processEvents();
+        return pageView->paintCount() - before;
+    };
+    int paints = pageView->paintCount();
     ASSERT_TRUE(drop(pane->viewport(), dragged, onLast));
+    EXPECT_GT(paintedSince(paints), 0) << "the page number is drawn again";
     EXPECT_EQ(comic->pageAt(0), second);
     EXPECT_EQ(comic->pageAt(1), third);
     EXPECT_EQ(comic->pageAt(2), first);
@@ -332,7 +341,9 @@ TEST_F(MainViewJourney, APaneDropMovesAPageAndAnotherDocumentsPagesAreRefused)
     EXPECT_EQ(pane->selectedIndex(), 2);
     EXPECT_TRUE(document->isModified());
 
+    paints = pageView->paintCount();
     ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_GT(paintedSince(paints), 0);
     EXPECT_EQ(comic->pageAt(0), first);
     EXPECT_EQ(shownPage(), first);
     EXPECT_EQ(view->currentPage(), 0) << "the page shown is followed to its place";

@@ -639,13 +639,23 @@ void CPaneloraView::showPage(int index)
         finishEditing();
         refreshCurrentThumbnail();
     }
+    const bool renumbered = index != m_currentPage;
     m_currentPage = index;
     CSPage* page = currentPageObject();
     if (m_pageView->page() != page)
         m_pageView->setPage(page);
+    else if (renumbered)
+        showPageNumberAgain();
     selectInPane(index);
     pageDidChange();
     requestUpdate();
+}
+
+void CPaneloraView::showPageNumberAgain()
+{
+    // The page shown moved among the pages: the view draws its new number.
+    if (m_pageView->page())
+        m_pageView->invalidate(pageRect());
 }
 
 void CPaneloraView::followShownPage()
@@ -658,6 +668,7 @@ void CPaneloraView::followShownPage()
         if (shown != m_currentPage) {
             m_currentPage = shown;
             selectInPane(shown);
+            showPageNumberAgain();
         }
         return;
     }
