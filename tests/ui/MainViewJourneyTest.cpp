@@ -18,6 +18,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "NSDictionary.h"
+#include "PAFont.h"
 #include "PageTemplates.h"
 #include "mainview/PlainDetailsPanel.h"
 #include "mainview/PlainLibraryPanel.h"
@@ -523,6 +524,36 @@ TEST_F(MainViewJourney, PasteStyleBetweenTwoUntitledDocumentsAddsTheStyle)
     ASSERT_TRUE(run(ID_PASTE_STYLE));
     EXPECT_EQ(first->stylesheet()->styleNames(QStringLiteral("Caption")), before) << "applied in its own document";
     other.detach();
+}
+
+// Most elements show the default style, which has no name of its own.
+TEST_F(MainViewJourney, TheDefaultStyleCopiedFromOneCaptionIsPastedOntoAnother)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* page = comic->pageAt(0);
+    CSElement* plain = page->children().front();
+    ASSERT_TRUE(plain->styleName().isEmpty());
+    auto* loud = new CSCaptionElement(Rect(20, 200, 160, 40));
+    CAttributedString words;
+    words.appendString(QStringLiteral("Loud"), PAFont::fontWithFamily(QStringLiteral("Verdana"), 30, PAFont::FontStyleBold),
+                       0xFFFF0000u, TextAlignment::Left);
+    loud->setText(words);
+    page->addChild(loud);
+
+    view->pageView()->selectOnly(plain);
+    ASSERT_TRUE(run(ID_COPY_STYLE));
+    QTRY_COMPARE_WITH_TIMEOUT(view->commandContext().clipboardStyleName, localizedString(u"Default"_key), 5000);
+    view->pageView()->selectOnly(loud);
+    ASSERT_TRUE(enabled(ID_PASTE_STYLE));
+    ASSERT_TRUE(run(ID_PASTE_STYLE));
+    const CSStylesheet* root = comic->stylesheet();
+    ASSERT_EQ(loud->text().runCount(), 1);
+    EXPECT_EQ(loud->text().run(0).font, loud->fontAttribute(QStringLiteral("Font"), root));
+    EXPECT_EQ(loud->text().run(0).color, loud->colorAttribute(QStringLiteral("FontColor"), root));
+    EXPECT_TRUE(loud->styleName().isEmpty());
+
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(loud->text(), words) << "one undo step";
 }
 
 // The style menus never offer a style that is gone nor miss one just added,

@@ -1382,7 +1382,7 @@ void CPaneloraView::copyStyle()
     CSStylesheet* root = stylesheet();
     if (!target || !root || target->hasLocalAttributes())
         return;
-    std::optional<CopiedStyle> copied = StyleClipboard::copyStyle(*root, target->stylePrefix(), target->styleName());
+    std::optional<CopiedStyle> copied = StyleClipboard::copyStyleOf(*root, *target);
     if (!copied)
         return;
     copied->documentId = m_documentId.toString(QUuid::WithoutBraces);
