@@ -273,6 +273,7 @@ std::vector<qsizetype> visualOrder(QStringView text)
         qsizetype start = 0;
         qsizetype length = 0;
         Kind kind = Kind::Neutral;
+        QChar::Direction direction = QChar::DirON;
         bool space = false;
         int level = 0;
     };
@@ -282,7 +283,8 @@ std::vector<qsizetype> visualOrder(QStringView text)
         int units = 1;
         const char32_t c = characterAt(text, i, &units);
         Cluster cluster{i, std::max(units, 1)};
-        switch (QChar::direction(c)) {
+        cluster.direction = QChar::direction(c);
+        switch (cluster.direction) {
         case QChar::DirL:
         case QChar::DirLRE:
         case QChar::DirLRO:
@@ -311,6 +313,19 @@ std::vector<qsizetype> visualOrder(QStringView text)
         }
         cluster.length = i - cluster.start;
         clusters.push_back(cluster);
+    }
+    // A separator between two numbers ("1-2", "3.5") and a currency or
+    // percent sign beside one belong to the number.
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        Cluster& cluster = clusters[k];
+        if (cluster.kind != Kind::Neutral)
+            continue;
+        const bool numberBefore = k > 0 && clusters[k - 1].kind == Kind::Number;
+        const bool numberAfter = k + 1 < clusters.size() && clusters[k + 1].kind == Kind::Number;
+        const QChar::Direction d = cluster.direction;
+        if (((d == QChar::DirES || d == QChar::DirCS) && numberBefore && numberAfter)
+            || (d == QChar::DirET && (numberBefore || numberAfter)))
+            cluster.kind = Kind::Number;
     }
     std::vector<qsizetype> order;
     order.reserve(std::size_t(text.size()));

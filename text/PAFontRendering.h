@@ -1,13 +1,13 @@
 #pragma once
 
-#include <vector>
-
 #include "Geometry.h"
 #include "NSBezierPath.h"
 #include "PAFont.h"
 
 #include <QFont>
 #include <QStringView>
+
+#include <vector>
 
 class QPainterPath;
 
