@@ -108,21 +108,23 @@ std::vector<CSSFXChar*> CSSFXElement::buildLetters(const QString& text, const PA
 {
     if (!font)
         font = PAFont::defaultFont();
-    std::vector<CSSFXChar*> letters;
-    letters.reserve(std::size_t(text.size()));
+    // One letter per code unit, in text order; the pen places them in the
+    // order they are read on the line, so that a right-to-left word reads
+    // from the right.
+    std::vector<CSSFXChar*> letters(std::size_t(text.size()), nullptr);
     const AffineTransform toLayoutSpace = AffineTransform::scaling(1.0f, -1.0f);
     Point pen;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    for (const qsizetype i : PAFontRendering::visualOrder(text)) {
         // A surrogate pair is one character: its first unit's letter shows
         // it, the second unit's letter stays empty.
         if (text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()) {
-            letters.push_back(new CSSFXChar);
+            letters[std::size_t(i)] = new CSSFXChar;
             continue;
         }
         const GlyphOutline& glyph = PAFontRendering::glyphFor(font, text, i);
         NSBezierPath outline(glyph.path.path(), pen);
         outline.transformBy(toLayoutSpace);
-        letters.push_back(new CSSFXChar(outline));
+        letters[std::size_t(i)] = new CSSFXChar(outline);
         pen.x += glyph.advance.x;
         pen.y -= glyph.advance.y;
     }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <numeric>
 
 namespace PAFontRendering {
 
@@ -259,6 +260,161 @@ char32_t characterAt(QStringView text, qsizetype index, int* units)
     if (units)
         *units = 1;
     return c.isSurrogate() ? char32_t(0xFFFD) : char32_t(c.unicode());
+}
+
+std::vector<qsizetype> visualOrder(QStringView text)
+{
+    // The bidirectional algorithm as far as one line of lettering needs it:
+    // strong letters, numbers and neutrals, without embeddings. It works on
+    // clusters: a character with the marks that sit on it stays together.
+    enum class Kind { Left, Right, Number, Neutral };
+    struct Cluster
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        Kind kind = Kind::Neutral;
+        QChar::Direction direction = QChar::DirON;
+        bool space = false;
+        int level = 0;
+    };
+    std::vector<Cluster> clusters;
+    bool anyRight = false;
+    for (qsizetype i = 0; i < text.size();) {
+        int units = 1;
+        const char32_t c = characterAt(text, i, &units);
+        Cluster cluster{i, std::max(units, 1)};
+        cluster.direction = QChar::direction(c);
+        switch (cluster.direction) {
+        case QChar::DirL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI: cluster.kind = Kind::Left; break;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            cluster.kind = Kind::Right;
+            anyRight = true;
+            break;
+        case QChar::DirEN:
+        case QChar::DirAN: cluster.kind = Kind::Number; break;
+        case QChar::DirWS:
+        case QChar::DirS:
+        case QChar::DirB: cluster.space = true; break;
+        default: break;
+        }
+        i += cluster.length;
+        // Marks on the character stay with it.
+        while (i < text.size() && QChar::direction(characterAt(text, i)) == QChar::DirNSM) {
+            int markUnits = 1;
+            characterAt(text, i, &markUnits);
+            i += std::max(markUnits, 1);
+        }
+        cluster.length = i - cluster.start;
+        clusters.push_back(cluster);
+    }
+    // A separator between two numbers ("1-2", "3.5") and a currency or
+    // percent sign beside one belong to the number.
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        Cluster& cluster = clusters[k];
+        if (cluster.kind != Kind::Neutral)
+            continue;
+        const bool numberBefore = k > 0 && clusters[k - 1].kind == Kind::Number;
+        const bool numberAfter = k + 1 < clusters.size() && clusters[k + 1].kind == Kind::Number;
+        const QChar::Direction d = cluster.direction;
+        if (((d == QChar::DirES || d == QChar::DirCS) && numberBefore && numberAfter)
+            || (d == QChar::DirET && (numberBefore || numberAfter)))
+            cluster.kind = Kind::Number;
+    }
+    std::vector<qsizetype> order;
+    order.reserve(std::size_t(text.size()));
+    if (!anyRight) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            order.push_back(i);
+        return order;
+    }
+
+    // The line's direction is that of its first letter.
+    int base = 0;
+    for (const Cluster& cluster : clusters) {
+        if (cluster.kind == Kind::Left || cluster.kind == Kind::Right) {
+            base = cluster.kind == Kind::Right ? 1 : 0;
+            break;
+        }
+    }
+    const std::size_t n = clusters.size();
+    // The strong direction before each cluster (numbers count as right
+    // there) and after it; the line's own at either end.
+    std::vector<bool> rightBefore(n), rightAfter(n), letterBeforeIsRight(n);
+    bool right = base == 1;
+    bool letterRight = base == 1;
+    for (std::size_t k = 0; k < n; ++k) {
+        rightBefore[k] = right;
+        letterBeforeIsRight[k] = letterRight;
+        if (clusters[k].kind == Kind::Left)
+            right = letterRight = false;
+        else if (clusters[k].kind == Kind::Right)
+            right = letterRight = true;
+        else if (clusters[k].kind == Kind::Number)
+            right = true;
+    }
+    right = base == 1;
+    for (std::size_t k = n; k-- > 0;) {
+        rightAfter[k] = right;
+        if (clusters[k].kind == Kind::Left)
+            right = false;
+        else if (clusters[k].kind != Kind::Neutral)
+            right = true;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        Cluster& cluster = clusters[k];
+        switch (cluster.kind) {
+        case Kind::Left: cluster.level = base == 0 ? 0 : 2; break;
+        case Kind::Right: cluster.level = 1; break;
+        // Numbers read left to right; after a left-to-right word in a
+        // left-to-right line they are part of it.
+        case Kind::Number: cluster.level = (base == 0 && !letterBeforeIsRight[k]) ? 0 : 2; break;
+        case Kind::Neutral:
+            if (rightBefore[k] == rightAfter[k])
+                cluster.level = rightBefore[k] ? 1 : (base == 0 ? 0 : 2);
+            else
+                cluster.level = base;
+            break;
+        }
+    }
+    // Spaces at the end of the line take the line's level.
+    for (std::size_t k = n; k-- > 0 && clusters[k].space;)
+        clusters[k].level = base;
+
+    // From the highest level down to the lowest odd one, every stretch at
+    // that level or above turns round.
+    std::vector<std::size_t> visual(n);
+    std::iota(visual.begin(), visual.end(), std::size_t(0));
+    int highest = 0;
+    int lowestOdd = 3;
+    for (const Cluster& cluster : clusters) {
+        highest = std::max(highest, cluster.level);
+        if (cluster.level % 2 == 1)
+            lowestOdd = std::min(lowestOdd, cluster.level);
+    }
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (std::size_t k = 0; k < n;) {
+            if (clusters[visual[k]].level < level) {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < n && clusters[visual[end]].level >= level)
+                ++end;
+            std::reverse(visual.begin() + std::ptrdiff_t(k), visual.begin() + std::ptrdiff_t(end));
+            k = end;
+        }
+    }
+    for (const std::size_t k : visual)
+        for (qsizetype i = 0; i < clusters[k].length; ++i)
+            order.push_back(clusters[k].start + i);
+    return order;
 }
 
 } // namespace PAFontRendering

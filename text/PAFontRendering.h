@@ -7,6 +7,8 @@
 #include <QFont>
 #include <QStringView>
 
+#include <vector>
+
 class QPainterPath;
 
 // What drawing and lettering need from an interned font: the Qt font, its
@@ -64,6 +66,13 @@ const GlyphOutline& glyphFor(const PAFont* font, char32_t character);
 // surrogate reads as U+FFFD. units (when given) receives how many code units
 // it took (0 past the end).
 char32_t characterAt(QStringView text, qsizetype index, int* units = nullptr);
+
+// The code units of a one-line text in the order they stand from left to
+// right: as they come for left-to-right text, right-to-left runs (Hebrew,
+// Arabic) turned round, numbers among them kept in reading order. The units
+// of one character (a surrogate pair, a letter with its marks) stay together
+// and in text order.
+std::vector<qsizetype> visualOrder(QStringView text);
 
 // A Qt outline (y down) as a path with y up. Cubic segments that are
 // elevated quadratics, as Qt hands TrueType curves over, become quadratic

@@ -56,6 +56,49 @@ TEST(LetteringLetters, OneLetterPerCodeUnitInReverseOrder)
     EXPECT_NEAR(a.maxY(), 1.0f, 1.0f);
 }
 
+// Letters stand in reading order: a right-to-left word reads from the
+// right, numbers and left-to-right words among it from the left.
+TEST(LetteringLetters, LettersStandInTheOrderTheLineIsRead)
+{
+    struct Case
+    {
+        QString text;
+        // Code units from left to right, by their place in the text.
+        std::vector<int> leftToRight;
+    };
+    const Case cases[] = {
+        {QStringLiteral("AB!"), {0, 1, 2}},
+        {QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd"), {3, 2, 1, 0}},        // shalom
+        {QString::fromUtf8("\u05d0\u05d1 12"), {3, 4, 2, 1, 0}},                // alef bet, then 12
+        {QString::fromUtf8("ab \u05d0\u05d1"), {0, 1, 2, 4, 3}},                // a left-to-right start
+        {QString::fromUtf8("\u0628\u0627\u0645!"), {3, 2, 1, 0}},              // Arabic, the mark at its end
+        {QString::fromUtf8("\u05d0 1-2"), {2, 3, 4, 1, 0}},                     // a range stays a range
+        {QString::fromUtf8("\u05e9\u05b8\u05dc"), {2, 0}},                     // shin with a vowel sign, lamed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto lettering = makeLettering(c.text);
+        const int n = int(c.text.size());
+        ASSERT_EQ(lettering->childCount(), n);
+        // The character at text position i is child n - 1 - i.
+        // A space has no outline and no place to compare.
+        std::vector<int> shown;
+        for (int i : c.leftToRight)
+            if (!lettering->letterAt(n - 1 - i)->isBlank())
+                shown.push_back(i);
+        auto leftOf = [&](int i) { return lettering->letterAt(n - 1 - i)->frame().midX(); };
+        for (std::size_t k = 1; k < shown.size(); ++k)
+            EXPECT_LT(leftOf(shown[k - 1]), leftOf(shown[k])) << "unit " << shown[k - 1] << " before unit " << shown[k];
+    }
+    // A vowel sign follows its own letter, not the letter read next.
+    auto pointed = makeLettering(QString::fromUtf8("\u05e9\u05b8\u05dc"));
+    const Rect shin = pointed->letterAt(2)->frame();
+    const Rect sign = pointed->letterAt(1)->frame();
+    const Rect lamed = pointed->letterAt(0)->frame();
+    EXPECT_GT(sign.midX(), shin.midX());
+    EXPECT_GT(sign.midX(), lamed.maxX());
+}
+
 // The letter is the glyph outline flipped into layout space: TrueType
 // curves stay quadratic, PostScript curves cubic, and the bounds match.
 TEST(LetteringLetters, LettersAreTheGlyphOutlinesFlipped)

@@ -18,6 +18,7 @@
 #include "NotificationCenter.h"
 #include "NotificationNames.h"
 #include "NSDictionary.h"
+#include "PAFont.h"
 #include "PageTemplates.h"
 #include "mainview/PlainDetailsPanel.h"
 #include "mainview/PlainLibraryPanel.h"
@@ -323,7 +324,16 @@ TEST_F(MainViewJourney, APaneDropMovesAPageAndAnotherDocumentsPagesAreRefused)
     EXPECT_FALSE(view->acceptDrop(*pane, foreign, 2));
     ASSERT_EQ(comic->pageAt(0), first) << "another document's page numbers move nothing";
 
+    // The shown page keeps its place on the screen but not its number.
+    QCoreApplication::processEvents();
+    CSPageView* pageView = view->pageView();
+    const auto paintedSince = [pageView](int before) {
+        QCoreApplication::processEvents();
+        return pageView->paintCount() - before;
+    };
+    int paints = pageView->paintCount();
     ASSERT_TRUE(drop(pane->viewport(), dragged, onLast));
+    EXPECT_GT(paintedSince(paints), 0) << "the page number is drawn again";
     EXPECT_EQ(comic->pageAt(0), second);
     EXPECT_EQ(comic->pageAt(1), third);
     EXPECT_EQ(comic->pageAt(2), first);
@@ -332,7 +342,9 @@ TEST_F(MainViewJourney, APaneDropMovesAPageAndAnotherDocumentsPagesAreRefused)
     EXPECT_EQ(pane->selectedIndex(), 2);
     EXPECT_TRUE(document->isModified());
 
+    paints = pageView->paintCount();
     ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_GT(paintedSince(paints), 0);
     EXPECT_EQ(comic->pageAt(0), first);
     EXPECT_EQ(shownPage(), first);
     EXPECT_EQ(view->currentPage(), 0) << "the page shown is followed to its place";
@@ -512,6 +524,36 @@ TEST_F(MainViewJourney, PasteStyleBetweenTwoUntitledDocumentsAddsTheStyle)
     ASSERT_TRUE(run(ID_PASTE_STYLE));
     EXPECT_EQ(first->stylesheet()->styleNames(QStringLiteral("Caption")), before) << "applied in its own document";
     other.detach();
+}
+
+// Most elements show the default style, which has no name of its own.
+TEST_F(MainViewJourney, TheDefaultStyleCopiedFromOneCaptionIsPastedOntoAnother)
+{
+    CSComic* comic = attachComic(1);
+    CSPage* page = comic->pageAt(0);
+    CSElement* plain = page->children().front();
+    ASSERT_TRUE(plain->styleName().isEmpty());
+    auto* loud = new CSCaptionElement(Rect(20, 200, 160, 40));
+    CAttributedString words;
+    words.appendString(QStringLiteral("Loud"), PAFont::fontWithFamily(QStringLiteral("Verdana"), 30, PAFont::FontStyleBold),
+                       0xFFFF0000u, TextAlignment::Left);
+    loud->setText(words);
+    page->addChild(loud);
+
+    view->pageView()->selectOnly(plain);
+    ASSERT_TRUE(run(ID_COPY_STYLE));
+    QTRY_COMPARE_WITH_TIMEOUT(view->commandContext().clipboardStyleName, localizedString(u"Default"_key), 5000);
+    view->pageView()->selectOnly(loud);
+    ASSERT_TRUE(enabled(ID_PASTE_STYLE));
+    ASSERT_TRUE(run(ID_PASTE_STYLE));
+    const CSStylesheet* root = comic->stylesheet();
+    ASSERT_EQ(loud->text().runCount(), 1);
+    EXPECT_EQ(loud->text().run(0).font, loud->fontAttribute(QStringLiteral("Font"), root));
+    EXPECT_EQ(loud->text().run(0).color, loud->colorAttribute(QStringLiteral("FontColor"), root));
+    EXPECT_TRUE(loud->styleName().isEmpty());
+
+    ASSERT_TRUE(run(ID_EDIT_UNDO));
+    EXPECT_EQ(loud->text(), words) << "one undo step";
 }
 
 // The style menus never offer a style that is gone nor miss one just added,

@@ -58,6 +58,38 @@ TEST(PageViewLayout, HugeElementsAtTheHighestZoomKeepTheContentInsideInt)
     EXPECT_GT(scroll[0], 0);
 }
 
+TEST(PageViewLayout, ANewLayoutWhenTheContentLeavesTheViewOrShrinksInsideItsLayout)
+{
+    // Laid out for the page with an element past its right edge; the
+    // window widened the view box above and below.
+    const Rect laidOut(-36, -36, 900, 792);
+    const Rect shown(-36, -90, 900, 900);
+    struct Case
+    {
+        const char* what;
+        Rect content;
+        bool relayout;
+    };
+    const Case cases[] = {
+        {"the same content", laidOut, false},
+        {"float noise", Rect(-36, -36, 899.996f, 792), false},
+        {"the element undone back onto the page", kLetter, true},
+        {"moved part of the way back", Rect(-36, -36, 700, 792), true},
+        {"grown within the widened view box", Rect(-36, -60, 900, 816), false},
+        {"grown past the view box", Rect(-36, -36, 950, 792), true},
+        {"past the top only", Rect(-36, -100, 900, 856), true},
+        {"narrower, and taller within the view box", Rect(-36, -80, 700, 836), true},
+        {"grown on one axis, the other the same", Rect(-36, -80, 900, 836), false},
+        {"no content box", Rect(), false},
+        {"an infinite content box", Rect(-36, -36, INFINITY, 792), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(needsNewLayout(laidOut, shown, c.content), c.relayout) << c.what;
+    // Without a page laid out, only leaving the view counts.
+    EXPECT_FALSE(needsNewLayout(Rect(), shown, kLetter));
+    EXPECT_TRUE(needsNewLayout(Rect(), shown, Rect(-36, -36, 950, 792)));
+}
+
 TEST(PageViewCoordinates, RoundTripsAtEveryZoomAndRatio)
 {
     for (float zoom : {0.1f, 0.5f, 1.0f, 2.44f, 8.0f, 32.0f}) {

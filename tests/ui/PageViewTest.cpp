@@ -303,6 +303,55 @@ TEST_F(PageViewJourney, AMoveIsOneUndoStepAndItsLoopStopsAtRelease)
     EXPECT_EQ(undo().undoCount(), undoBefore);
 }
 
+TEST_F(PageViewJourney, TheScrollRangeFollowsAnElementPastThePageEdgeAndBackOnUndo)
+{
+    struct Case
+    {
+        const char* what;
+        float zoom;
+        QPoint by;
+        bool horizontal;
+    };
+    // At zoom 1 the page fits and a bar comes and goes; at zoom 2 the bar
+    // is there and its range grows and shrinks.
+    const Case cases[] = {
+        {"past the right edge, the page fitting", 1.0f, QPoint(900, 0), true},
+        {"past the bottom edge, the page scrolled", 2.0f, QPoint(0, 900), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->setZoom(c.zoom);
+        view->deselectAll();
+        QScrollBar* bar = c.horizontal ? view->horizontalScrollBar() : view->verticalScrollBar();
+        const int range = bar->maximum();
+        const Rect before = caption->frame();
+        dragFrom(at(centreOf(caption)), at(centreOf(caption)) + c.by);
+        ASSERT_GT(bar->maximum(), range + 100);
+        const int grown = bar->maximum();
+
+        undo().undo();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(caption->frame(), before);
+        EXPECT_EQ(bar->maximum(), range);
+        EXPECT_EQ(bar->isVisibleTo(view.get()), range > 0);
+        // Laid out again with the bars on, the page step is still the viewport.
+        EXPECT_EQ(view->horizontalScrollBar()->pageStep(), port()->width());
+        EXPECT_EQ(view->verticalScrollBar()->pageStep(), port()->height());
+
+        undo().redo();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->maximum(), grown);
+
+        // Dragged back by hand, the range shrinks at the release.
+        view->selectOnly(caption);
+        view->setCentre(centreOf(caption));
+        dragFrom(at(centreOf(caption)), at(centreOf(caption)) - c.by);
+        EXPECT_NEAR(caption->frame().x(), before.x(), 1.0f);
+        EXPECT_NEAR(caption->frame().y(), before.y(), 1.0f);
+        EXPECT_EQ(bar->maximum(), range);
+    }
+}
+
 TEST_F(PageViewJourney, EachDragKindsLoopStopsWhenTheFocusGoesMidDrag)
 {
     dragFrom(at(centreOf(caption)), at(centreOf(caption)) + QPoint(20, 0), 3, Qt::NoModifier, false);

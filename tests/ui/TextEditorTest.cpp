@@ -20,9 +20,12 @@
 #include "CSSpeechElement.h"
 #include "CSTail.h"
 #include "PAFont.h"
+#include "PATextRootWindow.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,6 +176,62 @@ TEST(TextEditor, TypingThenEndingIsOneUndoStepForTextAndFrame)
     EXPECT_FALSE(host.undo().canUndo());
     host.undo().redo();
     EXPECT_EQ(host.xml(), after);
+}
+
+// The page lays the words out with its own engine, whose lines may break a
+// little differently from the window's at a zoom: every line typed is still
+// on the page once editing ends.
+TEST(TextEditor, EveryLineTypedIsShownOnThePageAfterwards)
+{
+    const QString typed = QStringLiteral("Meanwhile\n") + QString(63, QLatin1Char('A')) + QStringLiteral("\nna\u00efve caf\u00e9");
+    struct Case
+    {
+        float zoom;
+        bool bubble;
+    };
+    const Case cases[] = {{1.0f, false}, {0.614f, false}, {0.654f, false}, {0.5f, false},
+                          {2.0f, false}, {0.614f, true},  {0.654f, true},  {1.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << (c.bubble ? " bubble" : " caption"));
+        TextHost host;
+        host.setZoom(c.zoom);
+        CSElement* element = nullptr;
+        if (c.bubble) {
+            auto* balloon = host.add(new CSSpeechElement(Rect(100, 100, 70, 40)));
+            auto* bubble = new CSBubble(Rect(100, 100, 70, 40), balloon);
+            balloon->addChild(bubble);
+            element = bubble;
+        } else {
+            element = host.add(new CSCaptionElement(Rect(50, 60, 100, 20)));
+        }
+        // The comic font of the captions, in italics, as a new caption has it.
+        element->setText(CAttributedString(QStringLiteral("Your words here"),
+                                           PAFont::fontWithFamily(QStringLiteral("DigitalStrip"), 10, PAFont::FontStyleItalic),
+                                           kOpaqueBlack));
+        CTextEditor* editor = host.editText(element);
+        ASSERT_NE(editor, nullptr);
+        CTextView* view = editor->textView();
+        QTRY_VERIFY_WITH_TIMEOUT(view->hasFocus(), 5000);
+        for (const QChar ch : typed) {
+            if (ch == QLatin1Char('\n')) {
+                QTest::keyClick(view, Qt::Key_Return);
+                continue;
+            }
+            // Typed as the keyboard sends it, accents included.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(view, &press);
+        }
+        host.clickAway();
+        ASSERT_EQ(element->text().string(), typed);
+
+        const Size margin = element->margin();
+        const Rect box = insetRect(element->frame(), margin.width, margin.height);
+        PATextRootWindow& root = sharedTextRoot();
+        root.setFrame(box, 0);
+        root.setLayoutSize(box.size);
+        root.setText(element->text());
+        EXPECT_LE(root.usedTextRect().height(), box.height() + 0.01f) << "the last lines would not be drawn";
+    }
 }
 
 TEST(TextEditor, EndingWithoutAChangeRecordsNothing)

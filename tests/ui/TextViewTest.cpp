@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -290,6 +291,46 @@ TEST_F(TextViewTest, PastesPlainTextInTheCurrentFormat)
     QGuiApplication::clipboard()->setMimeData(html);
     other->paste();
     EXPECT_EQ(other->styledText(), styled({{"xboldy", verdana(12)}})) << describe(other->styledText());
+}
+
+TEST_F(TextViewTest, TextTypedAfterEverythingWasRemovedKeepsTheLoadedLook)
+{
+    // The editor's default is the style's font; the text loaded has its own.
+    struct Case
+    {
+        const char* name;
+        std::function<void(CTextView&)> clear;
+    };
+    const Case cases[] = {
+        {"select all, Backspace", [](CTextView& v) { v.selectAll(); QTest::keyClick(&v, Qt::Key_Backspace); }},
+        {"select all, cut", [](CTextView& v) { v.selectAll(); ASSERT_TRUE(v.runCommand(ID_EDIT_CUT)); }},
+        {"Backspace letter by letter",
+         [](CTextView& v) {
+             select(v, 5, 5);
+             for (int i = 0; i < 5; ++i)
+                 QTest::keyClick(&v, Qt::Key_Backspace);
+         }},
+        {"two paragraphs, select all, Delete",
+         [](CTextView& v) {
+             select(v, 5, 5);
+             QTest::keyClick(&v, Qt::Key_Return);
+             QTest::keyClicks(&v, QStringLiteral("more"));
+             v.selectAll();
+             QTest::keyClick(&v, Qt::Key_Delete);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = std::make_unique<CTextView>(1.0);
+        view->resize(300, 200);
+        view->setDefaultStyle(verdana(10, PAFont::FontStyleItalic), kOpaqueBlack);
+        view->setStyledText(styled({{"Howdy", verdana(14)}}));
+        view->show();
+        c.clear(*view);
+        ASSERT_TRUE(view->toPlainText().isEmpty());
+        QTest::keyClicks(view.get(), QStringLiteral("New"));
+        EXPECT_EQ(view->styledText(), styled({{"New", verdana(14)}})) << describe(view->styledText());
+    }
 }
 
 TEST_F(TextViewTest, AMegabytePasteStaysUsable)

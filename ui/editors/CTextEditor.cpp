@@ -10,6 +10,7 @@
 #include "CShadow.h"
 #include "CTextView.h"
 #include "CTextViewRoot.h"
+#include "PATextRootWindow.h"
 #include "UndoGrouping.h"
 
 #include <algorithm>
@@ -40,6 +41,30 @@ const CSElement& lookOf(const CSElement& element)
 Rect outsetRect(const Rect& r, float dx, float dy)
 {
     return Rect(r.x() - dx, r.y() - dy, r.width() + 2 * dx, r.height() + 2 * dy);
+}
+
+// The element's frame made tall enough for the page to draw every line of
+// its text. The page lays text out with its own engine, whose lines may
+// break a little differently from the window's at the view's zoom; lines
+// below the text box would not be drawn. A sub-balloon grows about its
+// middle, where its text sits; a caption downwards.
+Rect tallEnoughForText(const CSElement& element)
+{
+    const Rect frame = element.frame();
+    const Size margin = element.margin();
+    const Rect box = insetRect(frame, margin.width, margin.height);
+    if (!finiteRect(box) || !(box.width() > 0) || !(box.height() > 0))
+        return frame;
+    PATextRootWindow& root = sharedTextRoot();
+    root.setFrame(box, 0);
+    root.setLayoutSize(box.size);
+    root.setText(element.text());
+    const float needed = root.usedTextRect().height();
+    if (!std::isfinite(needed) || needed <= box.height())
+        return frame;
+    const float extra = std::ceil(needed - box.height());
+    const float up = dynamic_cast<const CSBubble*>(&element) ? extra / 2 : 0.0f;
+    return Rect(frame.x(), frame.y() - up, frame.width(), frame.height() + extra);
 }
 
 } // namespace
@@ -169,6 +194,9 @@ void CTextEditor::writeBack()
             m_element->setText(text);
         if (frameChanged)
             m_element->setFrame(grown);
+        const Rect tall = tallEnoughForText(*m_element);
+        if (!(tall == m_element->frame()))
+            m_element->setFrame(tall);
     }
     m_written = text;
     host().invalidate(unionRect(m_element->visualBounds(stylesheet()), frame));

@@ -196,8 +196,14 @@ void CTextView::setStyledText(const CAttributedString& text)
 {
     const bool undo = document()->isUndoRedoEnabled();
     document()->setUndoRedoEnabled(false);
+    const bool wasEmpty = document()->isEmpty();
     QTextCursor cursor = textCursor();
     insertStyledText(cursor, text, m_zoom);
+    if (wasEmpty && text.runCount() > 0) {
+        // The text's first look becomes the window's own, so that what is
+        // typed once everything was removed still looks like the text.
+        QTextCursor(document()).setBlockCharFormat(charFormatOf(text.run(0), m_zoom));
+    }
     setTextCursor(cursor);
     document()->setUndoRedoEnabled(undo);
 }

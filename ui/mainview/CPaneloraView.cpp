@@ -639,13 +639,23 @@ void CPaneloraView::showPage(int index)
         finishEditing();
         refreshCurrentThumbnail();
     }
+    const bool renumbered = index != m_currentPage;
     m_currentPage = index;
     CSPage* page = currentPageObject();
     if (m_pageView->page() != page)
         m_pageView->setPage(page);
+    else if (renumbered)
+        showPageNumberAgain();
     selectInPane(index);
     pageDidChange();
     requestUpdate();
+}
+
+void CPaneloraView::showPageNumberAgain()
+{
+    // The page shown moved among the pages: the view draws its new number.
+    if (m_pageView->page())
+        m_pageView->invalidate(pageRect());
 }
 
 void CPaneloraView::followShownPage()
@@ -658,6 +668,7 @@ void CPaneloraView::followShownPage()
         if (shown != m_currentPage) {
             m_currentPage = shown;
             selectInPane(shown);
+            showPageNumberAgain();
         }
         return;
     }
@@ -1371,7 +1382,7 @@ void CPaneloraView::copyStyle()
     CSStylesheet* root = stylesheet();
     if (!target || !root || target->hasLocalAttributes())
         return;
-    std::optional<CopiedStyle> copied = StyleClipboard::copyStyle(*root, target->stylePrefix(), target->styleName());
+    std::optional<CopiedStyle> copied = StyleClipboard::copyStyleOf(*root, *target);
     if (!copied)
         return;
     copied->documentId = m_documentId.toString(QUuid::WithoutBraces);

@@ -244,6 +244,7 @@ private:
     // Pages and thumbnails.
     CSPage* currentPageObject() const;
     void followShownPage();
+    void showPageNumberAgain();
     void refreshThumbnail(int index);
     void refreshAllThumbnails();
     void refreshCurrentThumbnail();

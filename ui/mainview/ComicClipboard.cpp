@@ -290,8 +290,7 @@ CopyResult ComicClipboard::copy(const std::vector<CSElement*>& selection, const 
     if (selection.size() == 1) {
         const CSElement* element = selection.front();
         if (stylesheet) {
-            const QString name = element->styleName().isEmpty() ? localizedString(u"Default"_key) : element->styleName();
-            if (std::optional<CopiedStyle> style = StyleClipboard::copyStyle(*stylesheet, element->stylePrefix(), name)) {
+            if (std::optional<CopiedStyle> style = StyleClipboard::copyStyleOf(*stylesheet, *element)) {
                 style->displayName = document.displayName;
                 style->documentId = document.identity.toString(QUuid::WithoutBraces);
                 StyleClipboard::writeTo(*mime, *style);

@@ -2,8 +2,10 @@
 
 #include "ArchiveReader.h"
 #include "ArchiveWriter.h"
+#include "CSElement.h"
 #include "CSStylesheet.h"
 #include "ModelArchiveClasses.h"
+#include "Resources.h"
 #include "StyleKeys.h"
 
 #include <QMimeData>
@@ -86,6 +88,12 @@ std::optional<CopiedStyle> copyStyle(const CSStylesheet& root, const QString& ki
     copied.name = name;
     copied.data = writer.data();
     return copied;
+}
+
+std::optional<CopiedStyle> copyStyleOf(const CSStylesheet& root, const CSElement& element)
+{
+    const QString name = element.styleName().isEmpty() ? localizedString(u"Default"_key) : element.styleName();
+    return copyStyle(root, element.stylePrefix(), name);
 }
 
 void writeTo(QMimeData& mime, const CopiedStyle& style)

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class CSElement;
 class CSStylesheet;
 class QMimeData;
 
@@ -43,6 +44,9 @@ std::optional<QString> conflictProposal(const CSStylesheet& root, const QString&
 // or for the default (or a name that does not exist) a stylesheet holding
 // the root's value of each of the kind's keys. Empty for an unknown kind.
 std::optional<CopiedStyle> copyStyle(const CSStylesheet& root, const QString& kind, const QString& name);
+// The style an element shows, as copied: an element without a style name
+// gives the default under its localised name, which a paste understands.
+std::optional<CopiedStyle> copyStyleOf(const CSStylesheet& root, const CSElement& element);
 
 // Adds the clipboard entries of a copied style to `mime`.
 void writeTo(QMimeData& mime, const CopiedStyle& style);

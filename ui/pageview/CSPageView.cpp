@@ -255,10 +255,11 @@ void CSPageView::layoutView()
         return;
     m_inLayout = true;
     m_handleSize = PageViewGeometry::handleSize(m_zoom);
-    const QSize window = maximumViewportSize();
+    const QSize window = windowSize();
     Rect box;
     if (m_page && m_delegate)
         box = m_delegate->viewBox();
+    m_laidOutBox = box;
     if (!finiteRect(box) || isEmptyRect(box))
         box = Rect(0, 0, float(window.width() / m_zoom), float(window.height() / m_zoom));
     if (!m_centreSet) {
@@ -279,6 +280,18 @@ void CSPageView::layoutView()
     if (m_editor && !m_editor->hasEnded())
         m_editor->reposition();
     m_inLayout = false;
+}
+
+QSize CSPageView::windowSize() const
+{
+    // Qt's maximum viewport leaves out the bars that are switched on; the
+    // layout decides about the bars itself, from the whole window.
+    QSize size = maximumViewportSize();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rwidth() += verticalScrollBar()->sizeHint().width();
+    if (horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rheight() += horizontalScrollBar()->sizeHint().height();
+    return size;
 }
 
 void CSPageView::updateBars(const Layout& layout)
@@ -407,7 +420,7 @@ void CSPageView::zoomToFit()
     endTextEditor();
     if (!m_page || !m_delegate)
         return;
-    const QSize window = maximumViewportSize();
+    const QSize window = windowSize();
     const Rect sheet = m_delegate->pageRect();
     m_zoom = fitZoom(window.width(), window.height(), sheet);
     m_centre = Point{sheet.midX(), sheet.midY()};
@@ -419,11 +432,26 @@ void CSPageView::examineViewBox()
 {
     if (!m_page || !m_delegate)
         return;
-    const Rect box = m_delegate->viewBox();
-    if (finiteRect(box) && !rectContainsRect(m_map.viewBox, box)) {
+    if (PageViewGeometry::needsNewLayout(m_laidOutBox, m_map.viewBox, m_delegate->viewBox())) {
         m_centre = visibleCentre();
         layoutView();
     }
+}
+
+void CSPageView::examineViewBoxLater()
+{
+    if (m_viewBoxCheckQueued)
+        return;
+    m_viewBoxCheckQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_viewBoxCheckQueued = false;
+            // A gesture re-examines at its release.
+            if (!m_buttonDown)
+                examineViewBox();
+        },
+        Qt::QueuedConnection);
 }
 
 void CSPageView::togglePanelTagger()
@@ -1095,6 +1123,9 @@ void CSPageView::onElementChanged(const Notification& notification)
     // Positions may have moved under the selection: re-checked once the
     // change is over, never in the middle of an editor's own change.
     QMetaObject::invokeMethod(this, [this] { revalidateSelection(); }, Qt::QueuedConnection);
+    // Undo, redo and the inspector move elements too: the scroll range
+    // follows what the page's content then needs.
+    examineViewBoxLater();
     if (!element || element == m_page || !m_page) {
         rememberShownAreas();
         invalidateAll();

@@ -139,11 +139,13 @@ protected:
 private:
     // Layout, never re-entered.
     void layoutView();
+    QSize windowSize() const;
     void updateBars(const PageViewGeometry::Layout& layout);
     void syncScroll();
     Point visibleCentre() const;
     bool endTextEditor();
     void examineViewBox();
+    void examineViewBoxLater();
 
     // Painting.
     void ensureContext(qreal ratio);
@@ -226,6 +228,9 @@ private:
 
     PageViewGeometry::Mapping m_map;
     PageViewGeometry::Layout m_layout;
+    // The page's content box the layout was made for (empty without a page).
+    Rect m_laidOutBox;
+    bool m_viewBoxCheckQueued = false;
     Point m_centre;
     bool m_centreSet = false;
     bool m_inLayout = false;

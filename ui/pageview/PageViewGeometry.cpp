@@ -10,6 +10,12 @@ namespace {
 
 double safeExtent(double value) { return std::clamp(value, 1.0, kMaxContentExtent); }
 
+bool usableBox(const Rect& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height())
+           && r.width() > 0 && r.height() > 0;
+}
+
 } // namespace
 
 Point Mapping::viewToPage(Point view) const
@@ -43,6 +49,23 @@ Point Mapping::pageToContent(Point page) const
     const double x = (double(page.x) - viewBox.x()) / viewBox.width() * contentWidth;
     const double y = (double(page.y) - viewBox.y()) / viewBox.height() * contentHeight;
     return {float(std::clamp(x, 0.0, contentWidth)), float(std::clamp(y, 0.0, contentHeight))};
+}
+
+bool needsNewLayout(const Rect& laidOut, const Rect& shown, const Rect& content)
+{
+    if (!usableBox(content))
+        return false;
+    if (!rectContainsRect(shown, content))
+        return true;
+    if (!usableBox(laidOut))
+        return false;
+    // Float noise in the elements' bounds is no change.
+    constexpr float kSlack = 0.01f;
+    auto shrank = [](float laidMin, float laidMax, float min, float max) {
+        return min >= laidMin - kSlack && max <= laidMax + kSlack && (min - laidMin > kSlack || laidMax - max > kSlack);
+    };
+    return shrank(laidOut.minX(), laidOut.maxX(), content.minX(), content.maxX())
+           || shrank(laidOut.minY(), laidOut.maxY(), content.minY(), content.maxY());
 }
 
 Layout layout(int windowWidth, int windowHeight, const Rect& viewBox, float zoom, int verticalBarWidth,

@@ -56,6 +56,14 @@ struct Layout
 Layout layout(int windowWidth, int windowHeight, const Rect& viewBox, float zoom, int verticalBarWidth,
               int horizontalBarHeight);
 
+// Whether the content box of a page calls for a new layout: it reaches past
+// the laid-out view box (shown), or on one axis it lies inside the box the
+// layout was made for (laidOut) and no longer fills it, as when an element
+// moved past the page edge is moved or undone back. A box that grew without
+// leaving the view box keeps the layout, so the page does not shift under
+// the user.
+bool needsNewLayout(const Rect& laidOut, const Rect& shown, const Rect& content);
+
 // The scroll position that puts centre in the middle of the viewport,
 // clamped to 0 .. content - viewport.
 std::array<int, 2> scrollForCentre(const Layout& layout, Point centre, float zoom);
