@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QDoubleSpinBox>
@@ -208,6 +209,18 @@ TEST_F(MainViewJourney, NewPageShowsPageOneOpensTheTrayAndPlaysItsSound)
     EXPECT_TRUE(document->isModified());
     EXPECT_EQ(modified.count(), 1);
     EXPECT_TRUE(enabled(ID_DELETE_PAGE));
+}
+
+TEST_F(MainViewJourney, TheFirstPageOfAnEmptyComicIsShownWhole)
+{
+    attachComic(0);
+    view->pageView()->setZoom(2.0f);
+    ASSERT_TRUE(run(ID_NEW_PAGE));
+    const float shownAt = view->pageView()->zoom();
+    EXPECT_EQ(view->pageView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(view->pageView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    view->pageView()->zoomToFit();
+    EXPECT_FLOAT_EQ(shownAt, view->pageView()->zoom()) << "a second fit finds it fitted";
 }
 
 TEST_F(MainViewJourney, DeletingTheLastOfThreePagesShowsPageTwo)
@@ -623,6 +636,25 @@ TEST_F(MainViewJourney, APageFormatChangeIsOneUndoStep)
     EXPECT_EQ(comic->orientedSize(), before);
     EXPECT_FLOAT_EQ(comic->leftMargin(), 0);
     EXPECT_FLOAT_EQ(comic->topMargin(), 0);
+}
+
+TEST_F(MainViewJourney, ThePageFormatDialogOpensOnTheComicsNamedFormatAndOkWithoutChangesKeepsIt)
+{
+    CSComic* comic = attachComic(1);
+    comic->setPageName(QStringLiteral("US Letter"));
+    const float margin = comic->leftMargin();
+    bool named = false;
+    QString listed;
+    ASSERT_TRUE(runWithDialog<CPageFormatDialog>(ID_PAGE_FORMAT, [&](CPageFormatDialog& dialog) {
+        named = dialog.namedChoice()->isChecked();
+        listed = dialog.pageTypeField()->currentText();
+        dialog.accept();
+    }));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(listed, QStringLiteral("US Letter"));
+    EXPECT_EQ(comic->pageName(), QStringLiteral("US Letter"));
+    EXPECT_EQ(comic->orientedSize(), (Size{612, 792}));
+    EXPECT_FLOAT_EQ(comic->leftMargin(), margin);
 }
 
 TEST_F(MainViewJourney, NextAndPreviousStopAtTheEnds)

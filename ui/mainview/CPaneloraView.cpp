@@ -718,7 +718,8 @@ void CPaneloraView::newPage()
 void CPaneloraView::insertPage(CSPage* page)
 {
     refreshCurrentThumbnail();
-    const int index = m_comic->pageCount() == 0 ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
+    const bool first = m_comic->pageCount() == 0;
+    const int index = first ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
     m_undo->beginGroup();
     m_comic->insertPageAtIndex(page, index);
     pageDidChangeContent(page);
@@ -726,6 +727,9 @@ void CPaneloraView::insertPage(CSPage* page)
     reloadPane();
     refreshThumbnail(index);
     showPage(index);
+    // An empty comic had nothing to fit when it was shown.
+    if (first)
+        m_pageView->zoomToFit();
 }
 
 void CPaneloraView::deletePage()
@@ -810,7 +814,7 @@ void CPaneloraView::pageFormat()
     if (!m_comic || m_comic->pageCount() == 0)
         return;
     const PageTypes types;
-    CPageFormatDialog dialog(PageFormatChange::fromComic(*m_comic), types, window());
+    CPageFormatDialog dialog(PageFormatChange::fromComic(*m_comic, &types), types, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const PageFormatChange change = dialog.change();

@@ -57,6 +57,18 @@ constexpr PackedColor kMarkerColour = 0xFFFF0000u;
 constexpr PackedColor kNumberBackdrop = 0x800000FFu;
 // The page shadow's reach beyond the sheet.
 constexpr float kShadowReach = 12.0f;
+
+// The room for the page with no scroll bar shown: the layout decides the bars
+// from it, and the bars the last zoom needed must not shrink it.
+QSize sizeWithoutBars(const QAbstractScrollArea& area)
+{
+    QSize size = area.maximumViewportSize();
+    if (area.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rwidth() += area.verticalScrollBar()->sizeHint().width();
+    if (area.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rheight() += area.horizontalScrollBar()->sizeHint().height();
+    return size;
+}
 // More damaged rectangles than this are painted as their bounding rectangle.
 constexpr int kMaxPaintRects = 6;
 // Hover records reach this far past an element's bounds.
@@ -255,7 +267,7 @@ void CSPageView::layoutView()
         return;
     m_inLayout = true;
     m_handleSize = PageViewGeometry::handleSize(m_zoom);
-    const QSize window = maximumViewportSize();
+    const QSize window = sizeWithoutBars(*this);
     Rect box;
     if (m_page && m_delegate)
         box = m_delegate->viewBox();
@@ -407,7 +419,7 @@ void CSPageView::zoomToFit()
     endTextEditor();
     if (!m_page || !m_delegate)
         return;
-    const QSize window = maximumViewportSize();
+    const QSize window = sizeWithoutBars(*this);
     const Rect sheet = m_delegate->pageRect();
     m_zoom = fitZoom(window.width(), window.height(), sheet);
     m_centre = Point{sheet.midX(), sheet.midY()};
