@@ -215,8 +215,11 @@ void CMainFrame::refreshRecentMenu()
     const QStringList paths = RecentDocuments::load();
     for (int i = 0; i < paths.size(); ++i) {
         auto* entry = new QAction(m_recentMenu);
-        // "&1 name.comicdoc": the file name is no text to translate.
-        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths.at(i)).fileName());
+        // "&1 name.comicdoc": the file name is no text to translate, and an
+        // ampersand in it is shown, not taken for a shortcut letter.
+        QString name = QFileInfo(paths.at(i)).fileName();
+        name.replace(u'&', QStringLiteral("&&"));
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
         entry->setText(text);
         entry->setToolTip(QDir::toNativeSeparators(paths.at(i)));
         entry->setData(int(ID_FILE_MRU_FILE1) + i);

@@ -440,6 +440,25 @@ TEST_F(DocumentWindows, TheRecentListKeepsFourAndDropsAnEntryThatNoLongerOpens)
     EXPECT_EQ(recent->actions().size(), 3) << "every window's menu follows";
 }
 
+TEST_F(DocumentWindows, ARecentFileIsListedByItsNameAsItIsWritten)
+{
+    const QString tom = makeDocument(QStringLiteral("Tom & Jerry.comicdoc"));
+    RecentDocuments::add(tom);
+    CMainFrame* frame = m_app->newDocument();
+    QMenu* fileMenu = frame->menuBar()->actions().constFirst()->menu();
+    emit fileMenu->aboutToShow();
+    QMenu* recent = nullptr;
+    for (QAction* action : fileMenu->actions())
+        if (action->menu() && action->text() == localizedString(u"MENU_RECENT"_key))
+            recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_FALSE(recent->actions().isEmpty());
+    // What the menu shows: shortcut marks taken out.
+    EXPECT_EQ(recent->actions().constFirst()->iconText(), QStringLiteral("1 Tom & Jerry.comicdoc"));
+    recent->actions().constFirst()->trigger();
+    EXPECT_EQ(frame->document().filePath(), QFileInfo(tom).absoluteFilePath());
+}
+
 TEST_F(DocumentWindows, ACommandLineOfNonDocumentsReportsEachAndOpensANewComic)
 {
     const QString notes = path(QStringLiteral("notes.txt"));
