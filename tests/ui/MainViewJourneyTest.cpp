@@ -906,6 +906,45 @@ TEST_P(SavingIntoAReadOnlyFolder, KeepsTheOldFile)
 INSTANTIATE_TEST_SUITE_P(Commands, SavingIntoAReadOnlyFolder, testing::Values(int(ID_SAVE_STYLESHEET), int(ID_SAVE_TEMPLATE)),
                          [](const auto& info) { return info.param == ID_SAVE_STYLESHEET ? "Stylesheet" : "Template"; });
 
+// A name typed without the extension gets it: the lists of stylesheets and
+// templates only show files that have it.
+class SavingUnderANameWithoutExtension : public MainViewJourney, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SavingUnderANameWithoutExtension, GetsTheExtensionAndAsksBeforeReplacing)
+{
+    attachComic(1);
+    const bool stylesheet = GetParam() == ID_SAVE_STYLESHEET;
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("named"));
+    const QString saved = folder + (stylesheet ? QStringLiteral("/Mine.comicstl") : QStringLiteral("/Mine.comictpl"));
+    chosenFile = folder + QStringLiteral("/Mine");
+    ASSERT_TRUE(run(GetParam()));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u' ').toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(saved).fileName()});
+    if (stylesheet) {
+        RefPtr<CSStylesheet> back(CSStylesheet::stylesheetFromFile(saved));
+        EXPECT_NE(back.get(), nullptr) << "the saved stylesheet opens again";
+    }
+
+    // Typed again: the file of that name is replaced only when the user says so.
+    QFile::resize(saved, 5);
+    answer = false;
+    ASSERT_TRUE(run(GetParam()));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains(QFileInfo(saved).fileName())) << questions.front().toStdString();
+    EXPECT_EQ(QFileInfo(saved).size(), 5) << "kept";
+    answer = true;
+    ASSERT_TRUE(run(GetParam()));
+    EXPECT_GT(QFileInfo(saved).size(), 5) << "replaced";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SavingUnderANameWithoutExtension,
+                         testing::Values(int(ID_SAVE_STYLESHEET), int(ID_SAVE_TEMPLATE)),
+                         [](const auto& info) { return info.param == ID_SAVE_STYLESHEET ? "Stylesheet" : "Template"; });
+
 TEST_F(MainViewJourney, DetachingEmptiesTheViewAndANewDocumentGetsANewIdentity)
 {
     attachComic(2);
