@@ -345,6 +345,9 @@ bool CMainFrame::queryClose()
 {
     if (!m_document->isModified())
         return true;
+    // Quit asks window after window: each question comes with its document in sight.
+    if (isVisible())
+        m_app.bringForward(this);
     switch (m_app.prompts().askSaveChanges(this, documentTitle())) {
     case UserPrompts::SaveAnswer::Save: return save();
     case UserPrompts::SaveAnswer::DontSave: return true;

@@ -370,10 +370,14 @@ TEST_F(DocumentWindows, ExitClosesTheOtherWindowsFirstAndCancelStopsIt)
     CMainFrame* fourth = m_app->newDocument();
     fourth->document().setModified(true);
     m_prompts->asked.clear();
+    QList<bool> inFront;
+    m_prompts->onSaveQuestion = [&](QWidget* about) { inFront << (about && about == m_app->frontWindow()); };
     m_prompts->saveAnswers = {A::DontSave, A::DontSave, A::DontSave};
     EXPECT_TRUE(m_app->exitApplication());
     EXPECT_EQ(m_prompts->asked, (QStringList{QStringLiteral("save Untitled 3"), QStringLiteral("save Untitled 2"),
                                              QStringLiteral("save Untitled")}));
+    EXPECT_EQ(inFront, (QList<bool>{true, true, true})) << "each question shows its window";
+    m_prompts->onSaveQuestion = nullptr;
     EXPECT_TRUE(m_app->windows().isEmpty());
 }
 
