@@ -57,18 +57,6 @@ constexpr PackedColor kMarkerColour = 0xFFFF0000u;
 constexpr PackedColor kNumberBackdrop = 0x800000FFu;
 // The page shadow's reach beyond the sheet.
 constexpr float kShadowReach = 12.0f;
-
-// The room for the page with no scroll bar shown: the layout decides the bars
-// from it, and the bars the last zoom needed must not shrink it.
-QSize sizeWithoutBars(const QAbstractScrollArea& area)
-{
-    QSize size = area.maximumViewportSize();
-    if (area.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        size.rwidth() += area.verticalScrollBar()->sizeHint().width();
-    if (area.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
-        size.rheight() += area.horizontalScrollBar()->sizeHint().height();
-    return size;
-}
 // More damaged rectangles than this are painted as their bounding rectangle.
 constexpr int kMaxPaintRects = 6;
 // Hover records reach this far past an element's bounds.
@@ -98,6 +86,18 @@ bool finiteRect(const Rect& r)
 }
 
 bool isEmptyRect(const Rect& r) { return !(r.width() > 0) || !(r.height() > 0); }
+
+// The room for the page with no scroll bar shown: the layout decides the bars
+// from it, and the bars the last zoom needed must not shrink it.
+QSize sizeWithoutBars(const QAbstractScrollArea& area)
+{
+    QSize size = area.maximumViewportSize();
+    if (area.verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rwidth() += area.verticalScrollBar()->sizeHint().width();
+    if (area.horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        size.rheight() += area.horizontalScrollBar()->sizeHint().height();
+    return size;
+}
 
 Rect unite(const Rect& a, const Rect& b)
 {
