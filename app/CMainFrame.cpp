@@ -215,8 +215,11 @@ void CMainFrame::refreshRecentMenu()
     const QStringList paths = RecentDocuments::load();
     for (int i = 0; i < paths.size(); ++i) {
         auto* entry = new QAction(m_recentMenu);
-        // "&1 name.comicdoc": the file name is no text to translate.
-        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(paths.at(i)).fileName());
+        // "&1 name.comicdoc": the file name is no text to translate, and an
+        // ampersand in it is shown, not taken for a shortcut letter.
+        QString name = QFileInfo(paths.at(i)).fileName();
+        name.replace(u'&', QStringLiteral("&&"));
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(name);
         entry->setText(text);
         entry->setToolTip(QDir::toNativeSeparators(paths.at(i)));
         entry->setData(int(ID_FILE_MRU_FILE1) + i);
@@ -344,6 +347,9 @@ bool CMainFrame::queryClose()
 {
     if (!m_document->isModified())
         return true;
+    // Quit asks window after window: each question comes with its document in sight.
+    if (isVisible())
+        m_app.bringForward(this);
     switch (m_app.prompts().askSaveChanges(this, documentTitle())) {
     case UserPrompts::SaveAnswer::Save: return save();
     case UserPrompts::SaveAnswer::DontSave: return true;

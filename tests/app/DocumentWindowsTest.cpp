@@ -374,10 +374,14 @@ TEST_F(DocumentWindows, ExitClosesTheOtherWindowsFirstAndCancelStopsIt)
     CMainFrame* fourth = m_app->newDocument();
     fourth->document().setModified(true);
     m_prompts->asked.clear();
+    QList<bool> inFront;
+    m_prompts->onSaveQuestion = [&](QWidget* about) { inFront << (about && about == m_app->frontWindow()); };
     m_prompts->saveAnswers = {A::DontSave, A::DontSave, A::DontSave};
     EXPECT_TRUE(m_app->exitApplication());
     EXPECT_EQ(m_prompts->asked, (QStringList{QStringLiteral("save Untitled 3"), QStringLiteral("save Untitled 2"),
                                              QStringLiteral("save Untitled")}));
+    EXPECT_EQ(inFront, (QList<bool>{true, true, true})) << "each question shows its window";
+    m_prompts->onSaveQuestion = nullptr;
     EXPECT_TRUE(m_app->windows().isEmpty());
 }
 
@@ -442,6 +446,25 @@ TEST_F(DocumentWindows, TheRecentListKeepsFourAndDropsAnEntryThatNoLongerOpens)
     EXPECT_EQ(m_prompts->errors.size(), 1);
     EXPECT_EQ(RecentDocuments::load(), (QStringList{made[2], made[3], made[1]}));
     EXPECT_EQ(recent->actions().size(), 3) << "every window's menu follows";
+}
+
+TEST_F(DocumentWindows, ARecentFileIsListedByItsNameAsItIsWritten)
+{
+    const QString tom = makeDocument(QStringLiteral("Tom & Jerry.comicdoc"));
+    RecentDocuments::add(tom);
+    CMainFrame* frame = m_app->newDocument();
+    QMenu* fileMenu = frame->menuBar()->actions().constFirst()->menu();
+    emit fileMenu->aboutToShow();
+    QMenu* recent = nullptr;
+    for (QAction* action : fileMenu->actions())
+        if (action->menu() && action->text() == localizedString(u"MENU_RECENT"_key))
+            recent = action->menu();
+    ASSERT_NE(recent, nullptr);
+    ASSERT_FALSE(recent->actions().isEmpty());
+    // What the menu shows: shortcut marks taken out.
+    EXPECT_EQ(recent->actions().constFirst()->iconText(), QStringLiteral("1 Tom & Jerry.comicdoc"));
+    recent->actions().constFirst()->trigger();
+    EXPECT_EQ(frame->document().filePath(), QFileInfo(tom).absoluteFilePath());
 }
 
 TEST_F(DocumentWindows, ACommandLineOfNonDocumentsReportsEachAndOpensANewComic)

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Answers the windows' questions from a script and notes every one asked.
 class ScriptedPrompts : public UserPrompts
@@ -18,11 +19,14 @@ public:
     QStringList asked;   // "save <window title>", "damaged", "revert <title>", "save as <suggested>"
     QStringList errors;  // message, then its detail on the same line after " | "
     QStringList notes;
+    // Called with the window each save question is about, as it is asked.
+    std::function<void(QWidget*)> onSaveQuestion;
 
     SaveAnswer askSaveChanges(QWidget* parent, const QString& title) override
     {
         asked << QStringLiteral("save ") + title;
-        Q_UNUSED(parent);
+        if (onSaveQuestion)
+            onSaveQuestion(parent);
         if (saveAnswers.empty())
             return SaveAnswer::Cancel;
         const SaveAnswer answer = saveAnswers.front();

@@ -6,7 +6,9 @@
 #include "PAFont.h"
 
 #include "NSDictionary.h"
+#include "NSArray.h"
 #include "PageTypes.h"
+#include "Preferences.h"
 
 #include "Resources.h"
 
@@ -129,6 +131,59 @@ TEST_F(PageFormatDialogTest, ANamedFormatIsChosenFromTheList)
     EXPECT_FALSE(dialog.widthField()->isEnabled());
     dialog.pageTypeField()->setCurrentIndex(int(types.types().size()) - 1);
     EXPECT_EQ(dialog.change().pageType.get(), types.types().last().get());
+}
+
+TEST_F(PageFormatDialogTest, AFormatChosenInTheListBringsItsOrientationSizeAndMargins)
+{
+    auto type = [](const QString& name, const QString& size, bool portrait, float margin) {
+        RefPtr<NSDictionary> entry(new NSDictionary);
+        entry->setStringForKey(name, QStringLiteral("Name"));
+        entry->setStringForKey(size, QStringLiteral("Size"));
+        entry->setBoolForKey(portrait, QStringLiteral("Portrait"));
+        for (const char* key : {"TopMargin", "LeftMargin", "RightMargin", "BottomMargin"})
+            entry->setFloatForKey(margin, QLatin1String(key));
+        return entry;
+    };
+    RefPtr<NSArray> list(new NSArray);
+    list->addObject(NSObject(type(QStringLiteral("Tall"), QStringLiteral("{400, 600}"), true, 12).get()));
+    list->addObject(NSObject(type(QStringLiteral("Wide"), QStringLiteral("{900, 500}"), false, 25).get()));
+    RefPtr<NSDictionary> file(new NSDictionary);
+    file->setArrayForKey(list.get(), QStringLiteral("Page Types"));
+    const PageTypes twoTypes(file.get());
+
+    // A custom size lists the format new comics get.
+    setPrefString(QStringLiteral("PageFormatPreference"), QStringLiteral("Wide"));
+    CPageFormatDialog dialog(initial(), twoTypes);
+    EXPECT_EQ(dialog.pageTypeField()->currentText(), QStringLiteral("Wide"));
+    EXPECT_FLOAT_EQ(float(dialog.widthField()->value()), 600) << "the comic's size until a format is taken";
+
+    dialog.namedChoice()->setChecked(true);
+    EXPECT_FLOAT_EQ(float(dialog.widthField()->value()), 900);
+    EXPECT_FLOAT_EQ(float(dialog.heightField()->value()), 500);
+    EXPECT_FLOAT_EQ(float(dialog.marginField(CPageFormatDialog::Top)->value()), 10) << "only the size is re-read";
+
+    struct Case
+    {
+        int index;
+        float width, height;
+        bool portrait;
+        float margin;
+    };
+    for (const Case& c : {Case{0, 400, 600, true, 12}, Case{1, 900, 500, false, 25}}) {
+        dialog.pageTypeField()->setCurrentIndex(c.index);
+        EXPECT_FLOAT_EQ(float(dialog.widthField()->value()), c.width) << c.index;
+        EXPECT_FLOAT_EQ(float(dialog.heightField()->value()), c.height) << c.index;
+        EXPECT_EQ(dialog.portraitChoice()->isChecked(), c.portrait) << c.index;
+        EXPECT_EQ(dialog.landscapeChoice()->isChecked(), !c.portrait) << c.index;
+        for (int margin : {CPageFormatDialog::Top, CPageFormatDialog::Left, CPageFormatDialog::Right,
+                           CPageFormatDialog::Bottom})
+            EXPECT_FLOAT_EQ(float(dialog.marginField(margin)->value()), c.margin) << c.index << " margin " << margin;
+    }
+    const PageFormatChange chosen = dialog.change();
+    EXPECT_EQ(chosen.pageType.get(), twoTypes.types().last().get());
+    EXPECT_FALSE(chosen.portrait);
+    EXPECT_FLOAT_EQ(chosen.leftMargin, 25);
+    removePref(QStringLiteral("PageFormatPreference"));
 }
 
 TEST_F(PageFormatDialogTest, MarginsThatLeaveNoPageAreRefusedAndTheDialogStaysOpen)

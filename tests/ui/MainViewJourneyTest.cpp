@@ -42,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QDoubleSpinBox>
@@ -209,6 +210,18 @@ TEST_F(MainViewJourney, NewPageShowsPageOneOpensTheTrayAndPlaysItsSound)
     EXPECT_TRUE(document->isModified());
     EXPECT_EQ(modified.count(), 1);
     EXPECT_TRUE(enabled(ID_DELETE_PAGE));
+}
+
+TEST_F(MainViewJourney, TheFirstPageOfAnEmptyComicIsShownWhole)
+{
+    attachComic(0);
+    view->pageView()->setZoom(2.0f);
+    ASSERT_TRUE(run(ID_NEW_PAGE));
+    const float shownAt = view->pageView()->zoom();
+    EXPECT_EQ(view->pageView()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    EXPECT_EQ(view->pageView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    view->pageView()->zoomToFit();
+    EXPECT_FLOAT_EQ(shownAt, view->pageView()->zoom()) << "a second fit finds it fitted";
 }
 
 TEST_F(MainViewJourney, DeletingTheLastOfThreePagesShowsPageTwo)
@@ -667,6 +680,25 @@ TEST_F(MainViewJourney, APageFormatChangeIsOneUndoStep)
     EXPECT_FLOAT_EQ(comic->topMargin(), 0);
 }
 
+TEST_F(MainViewJourney, ThePageFormatDialogOpensOnTheComicsNamedFormatAndOkWithoutChangesKeepsIt)
+{
+    CSComic* comic = attachComic(1);
+    comic->setPageName(QStringLiteral("US Letter"));
+    const float margin = comic->leftMargin();
+    bool named = false;
+    QString listed;
+    ASSERT_TRUE(runWithDialog<CPageFormatDialog>(ID_PAGE_FORMAT, [&](CPageFormatDialog& dialog) {
+        named = dialog.namedChoice()->isChecked();
+        listed = dialog.pageTypeField()->currentText();
+        dialog.accept();
+    }));
+    EXPECT_TRUE(named);
+    EXPECT_EQ(listed, QStringLiteral("US Letter"));
+    EXPECT_EQ(comic->pageName(), QStringLiteral("US Letter"));
+    EXPECT_EQ(comic->orientedSize(), (Size{612, 792}));
+    EXPECT_FLOAT_EQ(comic->leftMargin(), margin);
+}
+
 TEST_F(MainViewJourney, NextAndPreviousStopAtTheEnds)
 {
     CSComic* comic = attachComic(2);
@@ -914,6 +946,45 @@ TEST_P(SavingIntoAReadOnlyFolder, KeepsTheOldFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SavingIntoAReadOnlyFolder, testing::Values(int(ID_SAVE_STYLESHEET), int(ID_SAVE_TEMPLATE)),
+                         [](const auto& info) { return info.param == ID_SAVE_STYLESHEET ? "Stylesheet" : "Template"; });
+
+// A name typed without the extension gets it: the lists of stylesheets and
+// templates only show files that have it.
+class SavingUnderANameWithoutExtension : public MainViewJourney, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(SavingUnderANameWithoutExtension, GetsTheExtensionAndAsksBeforeReplacing)
+{
+    attachComic(1);
+    const bool stylesheet = GetParam() == ID_SAVE_STYLESHEET;
+    const QString folder = TestEnvironment::makeTempFolder(QStringLiteral("named"));
+    const QString saved = folder + (stylesheet ? QStringLiteral("/Mine.comicstl") : QStringLiteral("/Mine.comictpl"));
+    chosenFile = folder + QStringLiteral("/Mine");
+    ASSERT_TRUE(run(GetParam()));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u' ').toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(saved).fileName()});
+    if (stylesheet) {
+        RefPtr<CSStylesheet> back(CSStylesheet::stylesheetFromFile(saved));
+        EXPECT_NE(back.get(), nullptr) << "the saved stylesheet opens again";
+    }
+
+    // Typed again: the file of that name is replaced only when the user says so.
+    QFile::resize(saved, 5);
+    answer = false;
+    ASSERT_TRUE(run(GetParam()));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().contains(QFileInfo(saved).fileName())) << questions.front().toStdString();
+    EXPECT_EQ(QFileInfo(saved).size(), 5) << "kept";
+    answer = true;
+    ASSERT_TRUE(run(GetParam()));
+    EXPECT_GT(QFileInfo(saved).size(), 5) << "replaced";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SavingUnderANameWithoutExtension,
+                         testing::Values(int(ID_SAVE_STYLESHEET), int(ID_SAVE_TEMPLATE)),
                          [](const auto& info) { return info.param == ID_SAVE_STYLESHEET ? "Stylesheet" : "Template"; });
 
 TEST_F(MainViewJourney, DetachingEmptiesTheViewAndANewDocumentGetsANewIdentity)

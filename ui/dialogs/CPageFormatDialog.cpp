@@ -1,8 +1,9 @@
 #include "CPageFormatDialog.h"
 
-
+#include "CPreferencesDialog.h"
 #include "NSDictionary.h"
 #include "PageTypes.h"
+#include "Preferences.h"
 #include "ProblemLabel.h"
 #include "Resources.h"
 
@@ -57,7 +58,11 @@ CPageFormatDialog::CPageFormatDialog(const PageFormatChange& initial, const Page
             break;
         }
     }
-    m_pageType->setCurrentIndex(std::max(current, 0));
+    // A custom size offers the format new comics get, should the user go back to a named one.
+    const int listed = current >= 0 ? current
+                                    : CPreferencesDialog::pageTypeIndexFor(
+                                          pageTypes.names(), prefString(QStringLiteral("PageFormatPreference")));
+    m_pageType->setCurrentIndex(std::max(listed, 0));
     const bool named = current >= 0;
     (named ? m_named : m_custom)->setChecked(true);
     m_named->setEnabled(m_pageType->count() > 0);
@@ -125,7 +130,40 @@ CPageFormatDialog::CPageFormatDialog(const PageFormatChange& initial, const Page
     layout->addWidget(buttons);
 
     connect(m_named, &QRadioButton::toggled, this, &CPageFormatDialog::updateEnabledFields);
+    connect(m_named, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            showTypeSize(m_pageType->currentIndex());
+    });
+    connect(m_pageType, &QComboBox::currentIndexChanged, this, &CPageFormatDialog::pageTypeChosen);
     updateEnabledFields();
+}
+
+NSDictionary* CPageFormatDialog::typeAt(int index) const
+{
+    return index >= 0 && index < m_types.types().size() ? m_types.types().at(index).get() : nullptr;
+}
+
+void CPageFormatDialog::showTypeSize(int index)
+{
+    if (const NSDictionary* type = typeAt(index)) {
+        const Size size = PageTypes::sizeOf(*type);
+        m_width->setValue(size.width);
+        m_height->setValue(size.height);
+    }
+}
+
+void CPageFormatDialog::pageTypeChosen(int index)
+{
+    const NSDictionary* type = typeAt(index);
+    if (!type)
+        return;
+    (PageTypes::startsPortrait(*type) ? m_portrait : m_landscape)->setChecked(true);
+    showTypeSize(index);
+    static const QString kMarginKeys[] = {QStringLiteral("TopMargin"), QStringLiteral("LeftMargin"),
+                                          QStringLiteral("RightMargin"), QStringLiteral("BottomMargin")};
+    for (int margin : {Top, Left, Right, Bottom})
+        if (const NSObject* value = type->valueForKey(kMarginKeys[margin]))
+            m_margins[margin]->setValue(value->floatValue());
 }
 
 void CPageFormatDialog::updateEnabledFields()

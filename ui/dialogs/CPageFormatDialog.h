@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class NSDictionary;
 class PageTypes;
 class QComboBox;
 class QDoubleSpinBox;
@@ -50,6 +51,11 @@ private slots:
 
 private:
     void updateEnabledFields();
+    NSDictionary* typeAt(int index) const;
+    // The format's size in the size fields.
+    void showTypeSize(int index);
+    // A format chosen in the list brings its orientation, size and margins.
+    void pageTypeChosen(int index);
 
     const PageTypes& m_types;
     QRadioButton* m_named = nullptr;

@@ -45,6 +45,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -729,7 +730,8 @@ void CPaneloraView::newPage()
 void CPaneloraView::insertPage(CSPage* page)
 {
     refreshCurrentThumbnail();
-    const int index = m_comic->pageCount() == 0 ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
+    const bool first = m_comic->pageCount() == 0;
+    const int index = first ? 0 : std::clamp(m_currentPage + 1, 0, m_comic->pageCount());
     m_undo->beginGroup();
     m_comic->insertPageAtIndex(page, index);
     pageDidChangeContent(page);
@@ -737,6 +739,9 @@ void CPaneloraView::insertPage(CSPage* page)
     reloadPane();
     refreshThumbnail(index);
     showPage(index);
+    // An empty comic had nothing to fit when it was shown.
+    if (first)
+        m_pageView->zoomToFit();
 }
 
 void CPaneloraView::deletePage()
@@ -805,10 +810,8 @@ void CPaneloraView::saveTemplate()
     CSPage* page = currentPageObject();
     if (!page)
         return;
-    const QString path = m_prompts.chooseFile(true, localizedString(u"-template-filetype"_key),
-                                              TemplateLibrary::userTemplateFolder(),
-                                              localizedString(u"Untitled"_key) + QLatin1Char('.')
-                                                  + QLatin1String(PageTemplates::kExtension));
+    const QString path = chooseSaveFile(localizedString(u"-template-filetype"_key),
+                                        TemplateLibrary::userTemplateFolder(), PageTemplates::kExtension);
     if (path.isEmpty())
         return;
     // Written beside the old file and renamed over it: a failed save keeps it.
@@ -821,7 +824,7 @@ void CPaneloraView::pageFormat()
     if (!m_comic || m_comic->pageCount() == 0)
         return;
     const PageTypes types;
-    CPageFormatDialog dialog(PageFormatChange::fromComic(*m_comic), types, window());
+    CPageFormatDialog dialog(PageFormatChange::fromComic(*m_comic, &types), types, window());
     if (dialog.exec() != QDialog::Accepted)
         return;
     const PageFormatChange change = dialog.change();
@@ -867,16 +870,28 @@ void CPaneloraView::saveStylesheet()
 {
     if (!m_comic || m_comic->pageCount() == 0 || !m_comic->stylesheet())
         return;
-    const QString path = m_prompts.chooseFile(true, localizedString(u"-stylesheet-filetype"_key),
-                                              CSStylesheet::userStylesheetFolder(),
-                                              localizedString(u"Untitled"_key) + QLatin1Char('.')
-                                                  + QLatin1String(CSStylesheet::kFileExtension));
+    const QString path = chooseSaveFile(localizedString(u"-stylesheet-filetype"_key),
+                                        CSStylesheet::userStylesheetFolder(), CSStylesheet::kFileExtension);
     if (path.isEmpty())
         return;
     // Never deleted first: the stylesheet is written beside the old file and
     // renamed over it, so a failed save keeps what was there.
     if (!m_comic->stylesheet()->saveToFile(path))
         m_prompts.reportError(localizedFormat(u"$StylesheetSaveFailed"_key, fileTitle(path)));
+}
+
+QString CPaneloraView::chooseSaveFile(const QString& filter, const QString& folder, const char* extension)
+{
+    const QString suffix = QLatin1Char('.') + QLatin1String(extension);
+    const QString path = m_prompts.chooseFile(true, filter, folder, localizedString(u"Untitled"_key) + suffix);
+    // Without it the file would be missing from the lists that offer such files.
+    if (path.isEmpty() || path.endsWith(suffix, Qt::CaseInsensitive))
+        return path;
+    const QString completed = path + suffix;
+    if (QFileInfo::exists(completed)
+        && !m_prompts.ask(localizedFormat(u"$ExportExists"_key, QDir::toNativeSeparators(completed))))
+        return QString();
+    return completed;
 }
 
 void CPaneloraView::followStylesheet()

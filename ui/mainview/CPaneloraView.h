@@ -224,6 +224,10 @@ private:
     void pageFormat();
     void openStylesheet();
     void saveStylesheet();
+    // The file to save as: the chosen name with the file type's extension
+    // added when it has none (asking before replacing the file of that
+    // name); empty when cancelled.
+    QString chooseSaveFile(const QString& filter, const QString& folder, const char* extension);
     void openLetteringDialog();
     // Element, clipboard, text and style commands.
     void carryOut(const CreatedElements& made);
