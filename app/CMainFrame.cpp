@@ -272,7 +272,7 @@ bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
         *declinedDamaged = declined && !opened;
     if (!opened && !declined)
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentOpenFailed"_key, QDir::toNativeSeparators(path)),
-                                    m_document->lastError());
+                                    m_document->openProblemText());
     return opened;
 }
 
@@ -394,12 +394,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     // Opened once the drag is over: a question or a report shown inside the
     // drop would hold the drag source until it is answered.
     QMetaObject::invokeMethod(
-        &m_app,
-        [app = &m_app, files] {
-            for (const QString& file : files)
-                app->openDocumentFile(file);
-        },
-        Qt::QueuedConnection);
+        &m_app, [app = &m_app, files] { app->openDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::setMenuBarEnabled(bool enabled)

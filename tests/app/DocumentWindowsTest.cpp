@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -201,7 +202,8 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     const QString damaged = path(QStringLiteral("damaged.comicdoc"));
     QFile cut(damaged);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() * 2 / 3 + 100));
+    // Cut after the comic data, which is packed first: there is something to show.
+    cut.write(bytes.left(bytes.size() - 1024 - 100));
     cut.close();
 
     CMainFrame* front = m_app->openDocumentFile(good);
@@ -223,6 +225,53 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
         EXPECT_EQ(m_app->windows().size(), 2);
     } else {
         EXPECT_EQ(m_prompts->errors.size(), 1);
+    }
+}
+
+// A file from which nothing can be shown is refused at once, without the
+// damaged-file question, in a report that names it and says what is wrong;
+// the window in front keeps what it shows.
+TEST_F(DocumentWindows, ABadDocumentIsRefusedWithItsNameAndWhatIsWrong)
+{
+    const QString good = makeDocument(QStringLiteral("good.comicdoc"), 2);
+    const QByteArray bytes = readFile(good);
+    const auto file = [this](const char* name, const QByteArray& content) {
+        writeFile(path(QLatin1String(name)), content);
+        return path(QLatin1String(name));
+    };
+    ASSERT_TRUE(QDir(m_folder).mkdir(QStringLiteral("folder.comicdoc")));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path(QStringLiteral("picture.png"))));
+    const struct
+    {
+        QString path;
+        StringKey key;
+    } cases[] = {
+        {file("empty.comicdoc", ""), u"$OpenEmpty"_key},
+        {file("picture.comicdoc", readFile(path(QStringLiteral("picture.png")))), u"$OpenNotADocument"_key},
+        {file("text.comicdoc", "not a comic\n"), u"$OpenNotADocument"_key},
+        // The comic data's bytes start after the signature and one header.
+        {file("cut.comicdoc", bytes.left(8 + 512 + 40)), u"$OpenNoComicData"_key},
+        {path(QStringLiteral("folder.comicdoc")), u"$OpenFolder"_key},
+        {path(QStringLiteral("missing.comicdoc")), u"$OpenMissing"_key},
+    };
+    CMainFrame* front = m_app->openDocumentFile(good);
+    ASSERT_NE(front, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_prompts->errors.clear();
+        CPaneloraApp::OpenOutcome outcome = CPaneloraApp::OpenOutcome::Opened;
+        EXPECT_EQ(m_app->openDocumentFile(c.path, &outcome), nullptr);
+        EXPECT_EQ(outcome, CPaneloraApp::OpenOutcome::Failed);
+        EXPECT_TRUE(m_prompts->asked.isEmpty()) << "nothing to take from it: " << m_prompts->asked.join(u',').toStdString();
+        ASSERT_EQ(m_prompts->errors.size(), 1);
+        const QString& shown = m_prompts->errors.constFirst();
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(c.path))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(localizedString(c.key))) << shown.toStdString();
+        EXPECT_EQ(m_app->windows().size(), 1);
+        EXPECT_EQ(front->document().filePath(), good);
+        EXPECT_EQ(front->document().comic()->pageCount(), 2);
     }
 }
 
@@ -603,6 +652,60 @@ TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
     EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
     EXPECT_FALSE(frame->isWindowModified());
     EXPECT_TRUE(m_prompts->errors.isEmpty());
+}
+
+// What the page does not take goes on to the window, which opens documents:
+// a file that is neither a comic nor a picture is named, and so is a picture
+// dropped beside the page.
+TEST_F(DocumentWindows, ADroppedFileThatIsNeitherAComicNorAPictureIsNamed)
+{
+    const QString shown = makeDocument(QStringLiteral("shown.comicdoc"));
+    const QString notes = path(QStringLiteral("notes.txt"));
+    writeFile(notes, "notes");
+    CMainFrame* frame = m_app->openDocumentFile(shown);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    CSPageView* pageView = frame->view().pageView();
+    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
+    const Point at = pageView->pageToView(Point{150, 150});
+    const QPoint point(int(at.x), int(at.y));
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(notes)});
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &drop);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_prompts->errors,
+              QStringList{localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes))
+                          + QStringLiteral(" | ")});
+    EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
+    EXPECT_EQ(m_app->windows().size(), 1);
+
+    // Several at once: the document opens, the others are named in one report.
+    m_prompts->errors.clear();
+    const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData several;
+    several.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(picture)});
+    QDragEnterEvent enterFrame(QPoint(5, 5), Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enterFrame);
+    ASSERT_TRUE(enterFrame.isAccepted());
+    QDropEvent dropFrame(QPointF(5, 5), Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &dropFrame);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_app->windows().size(), 2);
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_EQ(m_prompts->errors.constFirst(),
+              localizedString(u"$FilesNotOpened"_key) + QStringLiteral(" | ")
+                  + localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
+                  + localizedFormat(u"$DroppedPictureOffPage"_key, QDir::toNativeSeparators(picture)));
 }
 
 // The drag source waits for the drop's answer: a damaged document's question
