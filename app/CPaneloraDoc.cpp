@@ -106,7 +106,7 @@ QString CPaneloraDoc::openProblemText() const
     using Problem = DocumentPackage::OpenProblem;
     switch (m_package->lastOpenProblem()) {
     case Problem::None:
-    case Problem::DeclinedDamaged: return QString();
+    case Problem::Damaged: return QString();
     case Problem::Missing: return localizedString(u"$OpenMissing"_key);
     case Problem::Folder: return localizedString(u"$OpenFolder"_key);
     case Problem::Empty: return localizedString(u"$OpenEmpty"_key);

@@ -250,10 +250,14 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
                                                           : TarArchive::LeaveInArchive(),
                                    inFile)) {
         const bool holdsComicData = QFileInfo(comicData).isFile();
+        // Asked nothing: whether there was something to take is told all the same.
+        const bool salvageable = declined
+            || (failure.isDamage() && !askWhenDamaged && holdsComicData
+                && std::unique_ptr<CSComic, void (*)(CSComic*)>(CSComic::comicFromFile(comicData), CSComic::destroy));
         removeFolderTree(fresh);
         if (failure.isDamage()) {
-            if (declined)
-                return failOpening(OpenProblem::DeclinedDamaged, QStringLiteral("the file is damaged"));
+            if (salvageable)
+                return failOpening(OpenProblem::Damaged, QStringLiteral("the file is damaged"));
             if (holdsComicData)
                 return failOpening(OpenProblem::NoComicData, QStringLiteral("the document holds no readable comic data"));
             return failOpening(OpenProblem::NotADocument, QStringLiteral("the file is damaged or not a document"));

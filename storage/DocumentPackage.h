@@ -108,8 +108,9 @@ public:
         NotADocument,
         // A package, but its comic data is missing or does not read.
         NoComicData,
-        // Damaged; the user chose not to open what could be read.
-        DeclinedDamaged,
+        // Damaged, with comic data that reads, which was not taken: the user
+        // declined, or no question was given.
+        Damaged,
         // The file cannot be read (lastFailure has the system's reason).
         CannotRead,
         // The working folder takes no more (lastFailure says where and why).

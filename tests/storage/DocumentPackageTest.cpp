@@ -657,7 +657,7 @@ TEST_F(DocumentPackageTest, ABadFileIsRefusedWithItsProblemAndAskedAboutOnlyWhen
         {"cut in the comic data", file("cutdata.comicdoc", bytes.left(comicData + 40)), true, Problem::NoComicData, false},
         {"a package without comic data", noComic, true, Problem::NoComicData, false},
         {"cut in the pictures, declined", file("cut.comicdoc", bytes.left(bytes.size() - 1024 - 600)), false,
-         Problem::DeclinedDamaged, true},
+         Problem::Damaged, true},
         {"cut in the pictures, taken", place + QStringLiteral("/cut.comicdoc"), true, Problem::None, true},
     };
     for (const Case& c : cases) {
@@ -673,6 +673,10 @@ TEST_F(DocumentPackageTest, ABadFileIsRefusedWithItsProblemAndAskedAboutOnlyWhen
             EXPECT_EQ(open.comic()->pageCount(), 2);
         else
             EXPECT_FALSE(open.lastError().isEmpty());
+        // Without a question the problem is the same, and a damaged file is refused.
+        DocumentPackage unasked(*root);
+        EXPECT_FALSE(unasked.openDocument(c.path));
+        EXPECT_EQ(unasked.lastOpenProblem(), c.problem == Problem::None ? Problem::Damaged : c.problem);
     }
 }
 
