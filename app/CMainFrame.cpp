@@ -256,7 +256,9 @@ void CMainFrame::adoptComic(CSComic* comic)
 bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 {
     bool declined = false;
-    auto askWhenDamaged = [this, &declined, &path] {
+    bool asked = false;
+    auto askWhenDamaged = [this, &declined, &asked, &path] {
+        asked = true;
         const bool take = m_app.prompts().askOpenDamaged(this, path);
         declined = !take;
         return take;
@@ -273,6 +275,14 @@ bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
     if (!opened && !declined)
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentOpenFailed"_key, QDir::toNativeSeparators(path)),
                                     m_document->openProblemText());
+    // A file that read only in part is not shown as if it were whole (the
+    // damaged-file question has said so already).
+    if (opened && !asked) {
+        const QString damage = m_document->damageText();
+        if (!damage.isEmpty())
+            m_app.prompts().inform(this, localizedFormat(u"$DocumentPartlyRead"_key, QDir::toNativeSeparators(path))
+                                             + QStringLiteral("\n\n") + damage);
+    }
     return opened;
 }
 

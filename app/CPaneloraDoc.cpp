@@ -119,6 +119,28 @@ QString CPaneloraDoc::openProblemText() const
     return m_package->lastError();
 }
 
+QString CPaneloraDoc::damageText() const
+{
+    const CSComic* comic = m_package->comic();
+    if (!comic)
+        return QString();
+    QStringList lines;
+    if (comic->unreadElementCount() > 0)
+        lines << localizedFormat(u"$PartlyReadElements"_key, comic->unreadElementCount());
+    if (comic->stylesheetUnread())
+        lines << localizedString(u"$PartlyReadStylesheet"_key);
+    QStringList missing = m_package->missingPictures();
+    if (!missing.isEmpty()) {
+        constexpr int kNamed = 5;
+        if (missing.size() > kNamed) {
+            missing = missing.mid(0, kNamed);
+            missing << QStringLiteral("…");
+        }
+        lines << localizedFormat(u"$PartlyReadPictures"_key, missing.join(QStringLiteral(", ")));
+    }
+    return lines.join(u'\n');
+}
+
 void CPaneloraDoc::afterLoad(const QString& previousPath)
 {
     emit comicReplaced();

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "CSComic.h"
+#include "CSElement.h"
 #include "CSPage.h"
 #include "PAImage.h"
 #include "SoundPlayer.h"
@@ -280,6 +281,26 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     m_modified = false;
     m_filePath = path;
     return true;
+}
+
+QStringList DocumentPackage::missingPictures() const
+{
+    std::set<QString> missing;
+    if (!m_comic)
+        return {};
+    std::vector<const CSElement*> pending;
+    for (int index = 0; index < m_comic->pageCount(); ++index)
+        pending.push_back(m_comic->pageAt(index));
+    while (!pending.empty()) {
+        const CSElement* element = pending.back();
+        pending.pop_back();
+        const QString name = element->pictureName();
+        if (!name.isEmpty() && !m_comic->pictureNamed(name))
+            missing.insert(name);
+        for (const CSElement* child : element->children())
+            pending.push_back(child);
+    }
+    return QStringList(missing.begin(), missing.end());
 }
 
 void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folder, bool storedInPackage)

@@ -2,7 +2,9 @@
 #include "CMainFrame.h"
 #include "CPaneloraApp.h"
 #include "CPaneloraDoc.h"
+#include "CSCell.h"
 #include "CSComic.h"
+#include "CSImageElement.h"
 #include "CSPage.h"
 #include "DocumentWindowsFixture.h"
 #include "CUndoManager.h"
@@ -11,6 +13,7 @@
 #include "RecentDocuments.h"
 #include "ScriptedPrompts.h"
 #include "SmallDisk.h"
+#include "TarArchive.h"
 #include "TestFiles.h"
 #include "Resources.h"
 #include "TestEnvironment.h"
@@ -273,6 +276,52 @@ TEST_F(DocumentWindows, ABadDocumentIsRefusedWithItsNameAndWhatIsWrong)
         EXPECT_EQ(front->document().filePath(), good);
         EXPECT_EQ(front->document().comic()->pageCount(), 2);
     }
+}
+
+// A comic that reads only in part opens as far as it reads, and the user is
+// told what is missing from it before anything can be saved over the file.
+TEST_F(DocumentWindows, ADocumentThatReadsOnlyInPartOpensAndSaysWhatIsMissing)
+{
+    const QString folder = path(QStringLiteral("package"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        CPaneloraDoc document;
+        document.newComic();
+        auto* page = new CSPage;
+        document.comic()->addPage(page);
+        page->addChild(new CSCell(Rect(10, 10, 100, 100)));
+        page->addChild(new CSCell(Rect(120, 10, 100, 100)));
+        auto* image = new CSImageElement(Rect(10, 120, 100, 100));
+        image->renamePicture(QStringLiteral("lost.png"));
+        page->addChild(image);
+        ASSERT_TRUE(document.comic()->saveToFile(folder + QStringLiteral("/ComicData.pac")));
+    }
+    const QString data = folder + QStringLiteral("/ComicData.pac");
+    writeFile(data, readFile(data).replace("type=\"panel\"", "type=\"gadget\""));
+    const QString damaged = path(QStringLiteral("partly.comicdoc"));
+    ASSERT_TRUE(TarArchive::packFolder(folder, damaged));
+    const QByteArray before = readFile(damaged);
+
+    CMainFrame* frame = m_app->openDocumentFile(damaged);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+    ASSERT_EQ(frame->document().comic()->pageCount(), 1);
+    EXPECT_EQ(frame->document().comic()->pageAt(0)->childCount(), 1) << "the picture element stays";
+    ASSERT_EQ(m_prompts->notes.size(), 1);
+    const QString note = m_prompts->notes.constFirst();
+    EXPECT_TRUE(note.startsWith(localizedFormat(u"$DocumentPartlyRead"_key, QDir::toNativeSeparators(damaged))))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(localizedFormat(u"$PartlyReadElements"_key, 2))) << note.toStdString();
+    EXPECT_TRUE(note.contains(localizedFormat(u"$PartlyReadPictures"_key, QStringLiteral("lost.png"))))
+        << note.toStdString();
+    EXPECT_FALSE(frame->document().isModified());
+    EXPECT_EQ(readFile(damaged), before);
+
+    // A whole document says nothing.
+    m_prompts->notes.clear();
+    ASSERT_NE(m_app->openDocumentFile(makeDocument(QStringLiteral("whole.comicdoc"))), nullptr);
+    EXPECT_TRUE(m_prompts->notes.isEmpty()) << m_prompts->notes.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
