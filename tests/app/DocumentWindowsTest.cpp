@@ -755,6 +755,31 @@ TEST_F(DocumentWindows, ADroppedFileThatIsNeitherAComicNorAPictureIsNamed)
               localizedString(u"$FilesNotOpened"_key) + QStringLiteral(" | ")
                   + localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
                   + localizedFormat(u"$DroppedPictureOffPage"_key, QDir::toNativeSeparators(picture)));
+
+    // Beside a picture on the page, the page takes the drop: it places the
+    // picture and names what it could not take in its own warning.
+    m_prompts->errors.clear();
+    QString warned;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&warned] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warned = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enterMixed(point, Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &enterMixed);
+    ASSERT_TRUE(enterMixed.isAccepted());
+    QDropEvent dropMixed(QPointF(point), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pageView->viewport(), &dropMixed);
+    ASSERT_TRUE(QTest::qWaitFor([&warned] { return !warned.isEmpty(); }, 5000));
+    EXPECT_EQ(warned, localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
+                          + localizedFormat(u"$DroppedComicWithPictures"_key, QDir::toNativeSeparators(dropped)));
+    EXPECT_EQ(frame->document().comic()->pageAt(0)->children().size(), 1u) << "the picture was placed";
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
 }
 
 // The drag source waits for the drop's answer: a damaged document's question
