@@ -53,6 +53,31 @@ QString titleOf(const CMainFrame* frame)
     return frame->windowTitle();
 }
 
+// Where a drop onto the window's page aims, once the page view shows; null when it does not.
+QPoint pagePoint(CMainFrame* frame)
+{
+    if (!QTest::qWaitForWindowExposed(frame))
+        return QPoint();
+    CSPageView* pageView = frame->view().pageView();
+    if (!QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000))
+        return QPoint();
+    const Point at = pageView->pageToView(Point{150, 150});
+    return QPoint(int(at.x), int(at.y));
+}
+
+// A drag entering the page view and dropped there; false when the page view refused the drag.
+bool dropOnPage(CMainFrame* frame, QPoint point, const QMimeData& data)
+{
+    QWidget* viewport = frame->view().pageView()->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return true;
+}
+
 } // namespace
 
 TEST_F(DocumentWindows, UntitledWindowsAreNumberedAndTheTitleFollowsTheModifiedFlag)
@@ -682,19 +707,12 @@ TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
     const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
     CMainFrame* frame = m_app->openDocumentFile(shown);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    CSPageView* pageView = frame->view().pageView();
-    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
-    const Point at = pageView->pageToView(Point{150, 150});
-    const QPoint point(int(at.x), int(at.y));
+    const QPoint point = pagePoint(frame);
+    ASSERT_FALSE(point.isNull());
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &drop);
+    ASSERT_TRUE(dropOnPage(frame, point, data));
     // QTRY_* failures go to QTest's log, not to the test's result.
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
     EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
@@ -713,19 +731,12 @@ TEST_F(DocumentWindows, ADroppedFileThatIsNeitherAComicNorAPictureIsNamed)
     writeFile(notes, "notes");
     CMainFrame* frame = m_app->openDocumentFile(shown);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    CSPageView* pageView = frame->view().pageView();
-    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
-    const Point at = pageView->pageToView(Point{150, 150});
-    const QPoint point(int(at.x), int(at.y));
+    const QPoint point = pagePoint(frame);
+    ASSERT_FALSE(point.isNull());
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(notes)});
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &drop);
+    ASSERT_TRUE(dropOnPage(frame, point, data));
     ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->errors.isEmpty(); }, 5000));
     EXPECT_EQ(m_prompts->errors,
               QStringList{localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes))
@@ -770,11 +781,7 @@ TEST_F(DocumentWindows, ADroppedFileThatIsNeitherAComicNorAPictureIsNamed)
     closer.start(20);
     QMimeData mixed;
     mixed.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dropped)});
-    QDragEnterEvent enterMixed(point, Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &enterMixed);
-    ASSERT_TRUE(enterMixed.isAccepted());
-    QDropEvent dropMixed(QPointF(point), Qt::CopyAction, &mixed, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &dropMixed);
+    ASSERT_TRUE(dropOnPage(frame, point, mixed));
     ASSERT_TRUE(QTest::qWaitFor([&warned] { return !warned.isEmpty(); }, 5000));
     EXPECT_EQ(warned, localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
                           + localizedFormat(u"$DroppedComicWithPictures"_key, QDir::toNativeSeparators(dropped)));
