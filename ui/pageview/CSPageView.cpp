@@ -1862,9 +1862,9 @@ void CSPageView::dropFiles(const QList<QUrl>& urls, Point point, bool replace)
             text += QLatin1Char('\n') + localizedFormat(u"$PicturesNotOpenedMore"_key, others.size() - kMaxNamedFailures);
         sections.append(text);
     }
-    const QString text = sections.join(QStringLiteral("\n\n"));
-    if (!text.isEmpty())
-        QMessageBox::warning(this, localizedString(u"$PicturesNotAdded"_key), text);
+    const QString message = sections.join(QStringLiteral("\n\n"));
+    if (!message.isEmpty())
+        QMessageBox::warning(this, localizedString(u"$PicturesNotAdded"_key), message);
 }
 
 void CSPageView::placePicture(PAImage* picture, CSElement* panel, Point point, bool replace)
