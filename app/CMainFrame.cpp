@@ -259,7 +259,9 @@ void CMainFrame::adoptComic(CSComic* comic)
 bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
 {
     bool declined = false;
-    auto askWhenDamaged = [this, &declined, &path] {
+    bool asked = false;
+    auto askWhenDamaged = [this, &declined, &asked, &path] {
+        asked = true;
         const bool take = m_app.prompts().askOpenDamaged(this, path);
         declined = !take;
         return take;
@@ -275,7 +277,15 @@ bool CMainFrame::loadFile(const QString& path, bool* declinedDamaged)
         *declinedDamaged = declined && !opened;
     if (!opened && !declined)
         m_app.prompts().reportError(this, localizedFormat(u"$DocumentOpenFailed"_key, QDir::toNativeSeparators(path)),
-                                    m_document->lastError());
+                                    m_document->openProblemText());
+    // A file that read only in part is not shown as if it were whole (the
+    // damaged-file question has said so already).
+    if (opened && !asked) {
+        const QString damage = m_document->damageText();
+        if (!damage.isEmpty())
+            m_app.prompts().inform(this, localizedFormat(u"$DocumentPartlyRead"_key, QDir::toNativeSeparators(path))
+                                             + QStringLiteral("\n\n") + damage);
+    }
     return opened;
 }
 
@@ -402,12 +412,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
     // Opened once the drag is over: a question or a report shown inside the
     // drop would hold the drag source until it is answered.
     QMetaObject::invokeMethod(
-        &m_app,
-        [app = &m_app, files] {
-            for (const QString& file : files)
-                app->openDocumentFile(file);
-        },
-        Qt::QueuedConnection);
+        &m_app, [app = &m_app, files] { app->openDroppedFiles(files); }, Qt::QueuedConnection);
 }
 
 void CMainFrame::setMenuBarEnabled(bool enabled)

@@ -16,6 +16,7 @@
 #include "CommandLine.h"
 #include "DocumentPackage.h"
 #include "FontSubstitution.h"
+#include "PAImage.h"
 #include "PaneloraVersion.h"
 #include "PageTypes.h"
 #include "PreferenceDefaults.h"
@@ -350,6 +351,11 @@ int CPaneloraApp::start(SingleInstance& instance, const QList<HandOffRequest>& r
     } else if (m_windows.isEmpty()) {
         return 0;
     }
+    // Ended before the loop ran: exit() only ends loops that are running.
+    if (m_terminating) {
+        eventLoopEnded();
+        return 0;
+    }
     const int status = QApplication::exec();
     eventLoopEnded();
     return printOnly && !printed && status == 0 ? 1 : status;
@@ -405,6 +411,7 @@ void CPaneloraApp::signalReceived()
     char bytes[16];
     while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
+    m_terminating = true;
     // No prompts: whoever sent the signal will not wait for answers.
     autosaveModifiedDocuments();
     // The signal may come while a dialog or a progress window runs its own
@@ -677,6 +684,26 @@ CMainFrame* CPaneloraApp::openDocumentFile(const QString& path, OpenOutcome* out
     return frame;
 }
 
+void CPaneloraApp::openDroppedFiles(const QStringList& files)
+{
+    QStringList refused;
+    for (const QString& file : files) {
+        OpenOutcome outcome = OpenOutcome::Failed;
+        openDocumentFile(file, &outcome);
+        if (outcome != OpenOutcome::NotADocument)
+            continue;
+        // A picture belongs on the page, which takes it there itself.
+        const QString name = nativePath(file);
+        refused.append(PAImage::isSupportedPictureFile(file)
+                           ? localizedFormat(u"$DroppedPictureOffPage"_key, name)
+                           : localizedFormat(u"$DroppedNotAComicOrPicture"_key, name));
+    }
+    if (refused.size() == 1)
+        m_prompts->reportError(messageParent(), refused.constFirst());
+    else if (!refused.isEmpty())
+        m_prompts->reportError(messageParent(), localizedString(u"$FilesNotOpened"_key), refused.join(u'\n'));
+}
+
 CMainFrame* CPaneloraApp::openSnapshot(const QString& folder, const QString& originalPath)
 {
     auto document = std::make_unique<CPaneloraDoc>();
@@ -825,7 +852,7 @@ bool CPaneloraApp::printFile(const HandOffRequest& request, QStringList* failure
     });
     if (!opened)
         return declined ? fail(TarArchive::damagedArchiveMessage())
-                        : fail(localizedFormat(u"$DocumentOpenFailed"_key, shownPath) + u' ' + document.lastError());
+                        : fail(localizedFormat(u"$DocumentOpenFailed"_key, shownPath) + u' ' + document.openProblemText());
     return print(document.package(), messageParent());
 }
 

@@ -70,6 +70,9 @@ public:
     // document is loaded in place; a file already open is activated; else a
     // new window. Failures are reported; other files are ignored silently.
     CMainFrame* openDocumentFile(const QString& path, OpenOutcome* outcome = nullptr);
+    // Files dropped on a window: the documents open; every other file is
+    // named in one report.
+    void openDroppedFiles(const QStringList& files);
     // A window for a document made elsewhere (a recovered one, a test's);
     // shown when asked.
     CMainFrame* adoptDocument(std::unique_ptr<CPaneloraDoc> document, bool show = true);
@@ -190,6 +193,9 @@ private:
     bool m_placementRestored = false;
     bool m_exiting = false;
     bool m_endWhenNoWindow = false;
+    // A termination signal came: set before the event loop runs (during a
+    // report of the command line's files), it keeps the loop from starting.
+    bool m_terminating = false;
     QPointer<SingleInstance> m_instance;
     // Acknowledged to another start, not yet carried out.
     int m_handOffsDue = 0;

@@ -4,6 +4,9 @@
 #include "NewComic.h"
 #include "NotificationNames.h"
 #include "PageRenderer.h"
+#include "Resources.h"
+
+#include <QDir>
 
 namespace {
 
@@ -95,6 +98,47 @@ bool CPaneloraDoc::openSnapshot(const QString& folder, const QString& originalPa
     afterLoad(previousPath);
     setModified(true);
     return true;
+}
+
+QString CPaneloraDoc::openProblemText() const
+{
+    const FileFailure& failure = m_package->lastFailure();
+    using Problem = DocumentPackage::OpenProblem;
+    switch (m_package->lastOpenProblem()) {
+    case Problem::None:
+    case Problem::Damaged: return QString();
+    case Problem::Missing: return localizedString(u"$OpenMissing"_key);
+    case Problem::Folder: return localizedString(u"$OpenFolder"_key);
+    case Problem::Empty: return localizedString(u"$OpenEmpty"_key);
+    case Problem::NotADocument: return localizedString(u"$OpenNotADocument"_key);
+    case Problem::NoComicData: return localizedString(u"$OpenNoComicData"_key);
+    case Problem::CannotRead: return localizedFormat(u"$OpenCannotRead"_key, failure.reason());
+    case Problem::CannotUnpack:
+        return localizedFormat(u"$OpenCannotUnpack"_key, QDir::toNativeSeparators(failure.path()), failure.reason());
+    }
+    return m_package->lastError();
+}
+
+QString CPaneloraDoc::damageText() const
+{
+    const CSComic* comic = m_package->comic();
+    if (!comic)
+        return QString();
+    QStringList lines;
+    if (comic->unreadElementCount() > 0)
+        lines << localizedFormat(u"$PartlyReadElements"_key, comic->unreadElementCount());
+    if (comic->stylesheetUnread())
+        lines << localizedString(u"$PartlyReadStylesheet"_key);
+    QStringList missing = m_package->missingPictures();
+    if (!missing.isEmpty()) {
+        constexpr int kNamed = 5;
+        if (missing.size() > kNamed) {
+            missing = missing.mid(0, kNamed);
+            missing << QStringLiteral("…");
+        }
+        lines << localizedFormat(u"$PartlyReadPictures"_key, missing.join(QStringLiteral(", ")));
+    }
+    return lines.join(u'\n');
 }
 
 void CPaneloraDoc::afterLoad(const QString& previousPath)

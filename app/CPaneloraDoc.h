@@ -26,6 +26,12 @@ public:
     CSComic* comic() const { return m_package->comic(); }
     QString filePath() const { return m_package->filePath(); }
     QString lastError() const { return m_package->lastError(); }
+    // Why the last open failed, in the user's language; empty after a
+    // damaged file the user chose not to open.
+    QString openProblemText() const;
+    // What of an opened comic could not be read (elements, the stylesheet,
+    // pictures), in the user's language; empty for one read whole.
+    QString damageText() const;
 
     bool isModified() const { return m_package->isModified(); }
     void setModified(bool modified);

@@ -144,6 +144,10 @@ public:
     // What the reader had to leave out of a damaged file, one line each
     // (empty for a file read whole).
     const QStringList& readProblems() const { return m_readProblems; }
+    // What of the file was lost in reading, counted: elements that did not
+    // read, and whether the stylesheet did not (the built-in one stands in).
+    int unreadElementCount() const { return m_unreadElements; }
+    bool stylesheetUnread() const { return m_stylesheetUnread; }
 
 private:
     // Paper sizes and margins are kept finite, not negative and within the
@@ -173,4 +177,6 @@ private:
     PackedColor m_backgroundColor = kDefaultBackground;
     std::map<QString, PAImage*> m_pictures;
     QStringList m_readProblems;
+    int m_unreadElements = 0;
+    bool m_stylesheetUnread = false;
 };

@@ -101,6 +101,7 @@ CSComic* CSComic::comicFromXml(const TiXmlElement* root)
     // Style lookups need a root to fall back on.
     if (!comic->stylesheet()) {
         comic->m_readProblems << QStringLiteral("the comic has no readable stylesheet; the built-in one is used");
+        comic->m_stylesheetUnread = true;
         comic->setStylesheet(CSStylesheet::newStylesheet());
     }
     comic->readSettings(root->FirstChildElement("attributes"));
@@ -110,11 +111,13 @@ CSComic* CSComic::comicFromXml(const TiXmlElement* root)
             CSPage* page = CSPage::fromXml(node, 0);
             comic->addPage(page);
             const int stored = countElementNodes(node);
-            if (page->childCount() < stored)
+            if (page->childCount() < stored) {
+                comic->m_unreadElements += stored - page->childCount();
                 comic->m_readProblems << QStringLiteral("page %1: %2 of %3 elements could not be read")
                                              .arg(comic->pageCount())
                                              .arg(stored - page->childCount())
                                              .arg(stored);
+            }
         }
     }
     return comic;

@@ -790,6 +790,15 @@ void CSImageElement::draw(const CSStylesheet* stylesheet, bool highResolution, f
             drawOutputPicture(stylesheet, target);
         else
             drawCachedPicture(stylesheet, target);
+    } else if (!m_imageName.isEmpty()) {
+        // A picture the comic names but does not hold (a document missing
+        // one of its pictures) shows the sign of one that does not decode,
+        // so that the gap is seen rather than taken for an empty frame.
+        if (PAImage* sign = PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic)) {
+            if (!IsPrinting())
+                context->SetInterpolationMode(kHighQualityInterpolation);
+            context->DrawImage(*sign, integralRect(frame()));
+        }
     }
 
     if (attributes.boolValue(k.drawFrame)) {

@@ -2,6 +2,7 @@
 
 #include "AtomicFileWriter.h"
 #include "CSComic.h"
+#include "CSElement.h"
 #include "CSPage.h"
 #include "PAImage.h"
 #include "SoundPlayer.h"
@@ -14,6 +15,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <vector>
 #include <unistd.h>
@@ -196,35 +198,79 @@ bool DocumentPackage::fail(const FileFailure& failure)
 
 // --- Opening ---------------------------------------------------------------------------
 
+bool DocumentPackage::failOpening(OpenProblem problem, const QString& reason)
+{
+    m_openProblem = problem;
+    return fail(reason);
+}
+
 bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestion& askWhenDamaged)
 {
     m_lastError.clear();
     m_lastFailure = FileFailure();
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("no such file"));
+    m_openProblem = OpenProblem::None;
+    const QFileInfo info(path);
+    if (!info.exists())
+        return failOpening(OpenProblem::Missing, QStringLiteral("no such file"));
+    if (info.isDir())
+        return failOpening(OpenProblem::Folder, QStringLiteral("is a folder, not a document"));
+    // Nor is a device or a pipe read, which might never end.
+    if (!info.isFile())
+        return failOpening(OpenProblem::NotADocument, QStringLiteral("is not a file"));
+    if (info.size() == 0 && info.isReadable())
+        return failOpening(OpenProblem::Empty, QStringLiteral("the file is empty"));
     const QString fresh = m_root.newWorkingFolder(m_number);
-    if (fresh.isEmpty())
-        return fail(QStringLiteral("no working folder can be made"));
+    if (fresh.isEmpty()) {
+        m_lastFailure = FileFailure::cannotWrite(m_root.path(), QStringLiteral("no working folder can be made"));
+        return failOpening(OpenProblem::CannotUnpack, m_lastFailure.message());
+    }
     FileFailure failure;
     const QString thumbnailsPrefix = QLatin1String(kThumbnailsFolder) + u'/';
     const auto isThumbnail = [&thumbnailsPrefix](const QString& name) {
         static const QRegularExpression pattern(kThumbnailPattern);
         return name.startsWith(thumbnailsPrefix) && pattern.match(name.mid(thumbnailsPrefix.size())).hasMatch();
     };
+    const QString comicData = fresh + u'/' + QLatin1String(kComicDataName);
+    // What a damaged file offers is known before the user is asked: a file
+    // whose comic data does not read has nothing to show.
+    std::unique_ptr<CSComic, void (*)(CSComic*)> salvaged(nullptr, CSComic::destroy);
+    bool declined = false;
+    DamagedFileQuestion askWhenUsable;
+    if (askWhenDamaged) {
+        askWhenUsable = [&] {
+            salvaged.reset(CSComic::comicFromFile(comicData));
+            if (!salvaged)
+                return false;
+            declined = !askWhenDamaged();
+            return !declined;
+        };
+    }
     TarArchive::LeftInArchive inFile;
-    if (!TarArchive::unpackArchive(path, fresh, askWhenDamaged, &failure,
+    if (!TarArchive::unpackArchive(path, fresh, askWhenUsable, &failure,
                                    m_thumbnailsStayInFile ? TarArchive::LeaveInArchive(isThumbnail)
                                                           : TarArchive::LeaveInArchive(),
                                    inFile)) {
+        const bool holdsComicData = QFileInfo(comicData).isFile();
+        // Asked nothing: whether there was something to take is told all the same.
+        const bool salvageable = declined
+            || (failure.isDamage() && !askWhenDamaged && holdsComicData
+                && std::unique_ptr<CSComic, void (*)(CSComic*)>(CSComic::comicFromFile(comicData), CSComic::destroy));
         removeFolderTree(fresh);
-        if (failure.isDamage())
-            return fail(QStringLiteral("the file is damaged or not a document"));
-        return fail(failure);
+        if (failure.isDamage()) {
+            if (salvageable)
+                return failOpening(OpenProblem::Damaged, QStringLiteral("the file is damaged"));
+            if (holdsComicData)
+                return failOpening(OpenProblem::NoComicData, QStringLiteral("the document holds no readable comic data"));
+            return failOpening(OpenProblem::NotADocument, QStringLiteral("the file is damaged or not a document"));
+        }
+        m_lastFailure = failure;
+        return failOpening(failure.isWriteFailure() ? OpenProblem::CannotUnpack : OpenProblem::CannotRead,
+                           failure.message());
     }
-    CSComic* comic = CSComic::comicFromFile(fresh + u'/' + QLatin1String(kComicDataName));
+    CSComic* comic = salvaged ? salvaged.release() : CSComic::comicFromFile(comicData);
     if (!comic) {
         removeFolderTree(fresh);
-        return fail(QStringLiteral("the document holds no readable comic data"));
+        return failOpening(OpenProblem::NoComicData, QStringLiteral("the document holds no readable comic data"));
     }
     addPicturesFromFolder(*comic, fresh + u'/' + QLatin1String(kImagesFolder), true);
     ThumbnailFiles thumbnails = readThumbnails(*comic, fresh + u'/' + QLatin1String(kThumbnailsFolder), inFile);
@@ -235,6 +281,26 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     m_modified = false;
     m_filePath = path;
     return true;
+}
+
+QStringList DocumentPackage::missingPictures() const
+{
+    std::set<QString> missing;
+    if (!m_comic)
+        return {};
+    std::vector<const CSElement*> pending;
+    for (int index = 0; index < m_comic->pageCount(); ++index)
+        pending.push_back(m_comic->pageAt(index));
+    while (!pending.empty()) {
+        const CSElement* element = pending.back();
+        pending.pop_back();
+        const QString name = element->pictureName();
+        if (!name.isEmpty() && !m_comic->pictureNamed(name))
+            missing.insert(name);
+        for (const CSElement* child : element->children())
+            pending.push_back(child);
+    }
+    return QStringList(missing.begin(), missing.end());
 }
 
 void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folder, bool storedInPackage)

@@ -93,6 +93,34 @@ public:
     // never the document's damage.
     const FileFailure& lastFailure() const { return m_lastFailure; }
 
+    // What kept the last open from giving a comic, told apart as the user
+    // is told. A damaged file is only offered for salvage when its comic
+    // data reads: a file from which nothing usable comes (an empty file, a
+    // picture or a text under the document's name, comic data cut short) is
+    // refused without the question.
+    enum class OpenProblem
+    {
+        None,
+        Missing,
+        Folder,
+        Empty,
+        // Nothing of a document could be read from it.
+        NotADocument,
+        // A package, but its comic data is missing or does not read.
+        NoComicData,
+        // Damaged, with comic data that reads, which was not taken: the user
+        // declined, or no question was given.
+        Damaged,
+        // The file cannot be read (lastFailure has the system's reason).
+        CannotRead,
+        // The working folder takes no more (lastFailure says where and why).
+        CannotUnpack,
+    };
+    OpenProblem lastOpenProblem() const { return m_openProblem; }
+    // The pictures the pages name that the comic does not hold (a package
+    // that lost them), sorted.
+    QStringList missingPictures() const;
+
     // --- Opening and saving -------------------------------------------------
     // Whether opening leaves the page thumbnails in the document file rather
     // than unpacking them: the file is held open, a thumbnail is decoded from
@@ -179,6 +207,7 @@ protected:
 private:
     bool fail(const QString& reason);
     bool fail(const FileFailure& failure);
+    bool failOpening(OpenProblem problem, const QString& reason);
     bool storePictures();
     QSet<QString> unusedPictureFiles() const;
     bool storeThumbnails();
@@ -203,6 +232,7 @@ private:
     QString m_filePath;
     QString m_lastError;
     FileFailure m_lastFailure;
+    OpenProblem m_openProblem = OpenProblem::None;
     // A page whose thumbnail is the one its file already holds keeps the file.
     ThumbnailFiles m_thumbnailFiles;
     bool m_thumbnailsStayInFile = false;

@@ -2,7 +2,9 @@
 #include "CMainFrame.h"
 #include "CPaneloraApp.h"
 #include "CPaneloraDoc.h"
+#include "CSCell.h"
 #include "CSComic.h"
+#include "CSImageElement.h"
 #include "CSPage.h"
 #include "DocumentWindowsFixture.h"
 #include "CUndoManager.h"
@@ -11,6 +13,7 @@
 #include "RecentDocuments.h"
 #include "ScriptedPrompts.h"
 #include "SmallDisk.h"
+#include "TarArchive.h"
 #include "TestFiles.h"
 #include "Resources.h"
 #include "TestEnvironment.h"
@@ -31,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -47,6 +51,31 @@ namespace {
 QString titleOf(const CMainFrame* frame)
 {
     return frame->windowTitle();
+}
+
+// Where a drop onto the window's page aims, once the page view shows; null when it does not.
+QPoint pagePoint(CMainFrame* frame)
+{
+    if (!QTest::qWaitForWindowExposed(frame))
+        return QPoint();
+    CSPageView* pageView = frame->view().pageView();
+    if (!QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000))
+        return QPoint();
+    const Point at = pageView->pageToView(Point{150, 150});
+    return QPoint(int(at.x), int(at.y));
+}
+
+// A drag entering the page view and dropped there; false when the page view refused the drag.
+bool dropOnPage(CMainFrame* frame, QPoint point, const QMimeData& data)
+{
+    QWidget* viewport = frame->view().pageView()->viewport();
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    return true;
 }
 
 } // namespace
@@ -201,7 +230,8 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     const QString damaged = path(QStringLiteral("damaged.comicdoc"));
     QFile cut(damaged);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-    cut.write(bytes.left(bytes.size() * 2 / 3 + 100));
+    // Cut after the comic data, which is packed first: there is something to show.
+    cut.write(bytes.left(bytes.size() - 1024 - 100));
     cut.close();
 
     CMainFrame* front = m_app->openDocumentFile(good);
@@ -224,6 +254,99 @@ TEST_F(DocumentWindows, ADamagedFileAsksAndCancelLeavesEverythingAsItWas)
     } else {
         EXPECT_EQ(m_prompts->errors.size(), 1);
     }
+}
+
+// A file from which nothing can be shown is refused at once, without the
+// damaged-file question, in a report that names it and says what is wrong;
+// the window in front keeps what it shows.
+TEST_F(DocumentWindows, ABadDocumentIsRefusedWithItsNameAndWhatIsWrong)
+{
+    const QString good = makeDocument(QStringLiteral("good.comicdoc"), 2);
+    const QByteArray bytes = readFile(good);
+    const auto file = [this](const char* name, const QByteArray& content) {
+        writeFile(path(QLatin1String(name)), content);
+        return path(QLatin1String(name));
+    };
+    ASSERT_TRUE(QDir(m_folder).mkdir(QStringLiteral("folder.comicdoc")));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(path(QStringLiteral("picture.png"))));
+    const struct
+    {
+        QString path;
+        StringKey key;
+    } cases[] = {
+        {file("empty.comicdoc", ""), u"$OpenEmpty"_key},
+        {file("picture.comicdoc", readFile(path(QStringLiteral("picture.png")))), u"$OpenNotADocument"_key},
+        {file("text.comicdoc", "not a comic\n"), u"$OpenNotADocument"_key},
+        // The comic data's bytes start after the signature and one header.
+        {file("cut.comicdoc", bytes.left(8 + 512 + 40)), u"$OpenNoComicData"_key},
+        {path(QStringLiteral("folder.comicdoc")), u"$OpenFolder"_key},
+        {path(QStringLiteral("missing.comicdoc")), u"$OpenMissing"_key},
+    };
+    CMainFrame* front = m_app->openDocumentFile(good);
+    ASSERT_NE(front, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        m_prompts->errors.clear();
+        CPaneloraApp::OpenOutcome outcome = CPaneloraApp::OpenOutcome::Opened;
+        EXPECT_EQ(m_app->openDocumentFile(c.path, &outcome), nullptr);
+        EXPECT_EQ(outcome, CPaneloraApp::OpenOutcome::Failed);
+        EXPECT_TRUE(m_prompts->asked.isEmpty()) << "nothing to take from it: " << m_prompts->asked.join(u',').toStdString();
+        ASSERT_EQ(m_prompts->errors.size(), 1);
+        const QString& shown = m_prompts->errors.constFirst();
+        EXPECT_TRUE(shown.contains(QDir::toNativeSeparators(c.path))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(localizedString(c.key))) << shown.toStdString();
+        EXPECT_EQ(m_app->windows().size(), 1);
+        EXPECT_EQ(front->document().filePath(), good);
+        EXPECT_EQ(front->document().comic()->pageCount(), 2);
+    }
+}
+
+// A comic that reads only in part opens as far as it reads, and the user is
+// told what is missing from it before anything can be saved over the file.
+TEST_F(DocumentWindows, ADocumentThatReadsOnlyInPartOpensAndSaysWhatIsMissing)
+{
+    const QString folder = path(QStringLiteral("package"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        CPaneloraDoc document;
+        document.newComic();
+        auto* page = new CSPage;
+        document.comic()->addPage(page);
+        page->addChild(new CSCell(Rect(10, 10, 100, 100)));
+        page->addChild(new CSCell(Rect(120, 10, 100, 100)));
+        auto* image = new CSImageElement(Rect(10, 120, 100, 100));
+        image->renamePicture(QStringLiteral("lost.png"));
+        page->addChild(image);
+        ASSERT_TRUE(document.comic()->saveToFile(folder + QStringLiteral("/ComicData.pac")));
+    }
+    const QString data = folder + QStringLiteral("/ComicData.pac");
+    writeFile(data, readFile(data).replace("type=\"panel\"", "type=\"gadget\""));
+    const QString damaged = path(QStringLiteral("partly.comicdoc"));
+    ASSERT_TRUE(TarArchive::packFolder(folder, damaged));
+    const QByteArray before = readFile(damaged);
+
+    CMainFrame* frame = m_app->openDocumentFile(damaged);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(m_prompts->asked.isEmpty());
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+    ASSERT_EQ(frame->document().comic()->pageCount(), 1);
+    EXPECT_EQ(frame->document().comic()->pageAt(0)->childCount(), 1) << "the picture element stays";
+    ASSERT_EQ(m_prompts->notes.size(), 1);
+    const QString note = m_prompts->notes.constFirst();
+    EXPECT_TRUE(note.startsWith(localizedFormat(u"$DocumentPartlyRead"_key, QDir::toNativeSeparators(damaged))))
+        << note.toStdString();
+    EXPECT_TRUE(note.contains(localizedFormat(u"$PartlyReadElements"_key, 2))) << note.toStdString();
+    EXPECT_TRUE(note.contains(localizedFormat(u"$PartlyReadPictures"_key, QStringLiteral("lost.png"))))
+        << note.toStdString();
+    EXPECT_FALSE(frame->document().isModified());
+    EXPECT_EQ(readFile(damaged), before);
+
+    // A whole document says nothing.
+    m_prompts->notes.clear();
+    ASSERT_NE(m_app->openDocumentFile(makeDocument(QStringLiteral("whole.comicdoc"))), nullptr);
+    EXPECT_TRUE(m_prompts->notes.isEmpty()) << m_prompts->notes.join(u'\n').toStdString();
 }
 
 TEST_F(DocumentWindows, SaveAsAppendsTheExtensionAndRefusesAFileOpenElsewhere)
@@ -612,24 +735,85 @@ TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
     const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
     CMainFrame* frame = m_app->openDocumentFile(shown);
     ASSERT_NE(frame, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
-    CSPageView* pageView = frame->view().pageView();
-    ASSERT_TRUE(QTest::qWaitFor([pageView] { return pageView->viewport()->isVisible(); }, 5000));
-    const Point at = pageView->pageToView(Point{150, 150});
-    const QPoint point(int(at.x), int(at.y));
+    const QPoint point = pagePoint(frame);
+    ASSERT_FALSE(point.isNull());
 
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
-    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &enter);
-    ASSERT_TRUE(enter.isAccepted());
-    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(pageView->viewport(), &drop);
+    ASSERT_TRUE(dropOnPage(frame, point, data));
     // QTRY_* failures go to QTest's log, not to the test's result.
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
     EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
     EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
     EXPECT_FALSE(frame->isWindowModified());
+    EXPECT_TRUE(m_prompts->errors.isEmpty());
+}
+
+// What the page does not take goes on to the window, which opens documents:
+// a file that is neither a comic nor a picture is named, and so is a picture
+// dropped beside the page.
+TEST_F(DocumentWindows, ADroppedFileThatIsNeitherAComicNorAPictureIsNamed)
+{
+    const QString shown = makeDocument(QStringLiteral("shown.comicdoc"));
+    const QString notes = path(QStringLiteral("notes.txt"));
+    writeFile(notes, "notes");
+    CMainFrame* frame = m_app->openDocumentFile(shown);
+    ASSERT_NE(frame, nullptr);
+    const QPoint point = pagePoint(frame);
+    ASSERT_FALSE(point.isNull());
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(notes)});
+    ASSERT_TRUE(dropOnPage(frame, point, data));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_prompts->errors,
+              QStringList{localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes))
+                          + QStringLiteral(" | ")});
+    EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
+    EXPECT_EQ(m_app->windows().size(), 1);
+
+    // Several at once: the document opens, the others are named in one report.
+    m_prompts->errors.clear();
+    const QString dropped = makeDocument(QStringLiteral("dropped.comicdoc"));
+    const QString picture = path(QStringLiteral("picture.png"));
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    QMimeData several;
+    several.setUrls({QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(picture)});
+    QDragEnterEvent enterFrame(QPoint(5, 5), Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enterFrame);
+    ASSERT_TRUE(enterFrame.isAccepted());
+    QDropEvent dropFrame(QPointF(5, 5), Qt::CopyAction, &several, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &dropFrame);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_prompts->errors.isEmpty(); }, 5000));
+    EXPECT_EQ(m_app->windows().size(), 2);
+    EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
+    ASSERT_EQ(m_prompts->errors.size(), 1);
+    EXPECT_EQ(m_prompts->errors.constFirst(),
+              localizedString(u"$FilesNotOpened"_key) + QStringLiteral(" | ")
+                  + localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
+                  + localizedFormat(u"$DroppedPictureOffPage"_key, QDir::toNativeSeparators(picture)));
+
+    // Beside a picture on the page, the page takes the drop: it places the
+    // picture and names what it could not take in its own warning.
+    m_prompts->errors.clear();
+    QString warned;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&warned] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warned = box->text();
+            box->accept();
+        }
+    });
+    closer.start(20);
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(notes), QUrl::fromLocalFile(dropped)});
+    ASSERT_TRUE(dropOnPage(frame, point, mixed));
+    ASSERT_TRUE(QTest::qWaitFor([&warned] { return !warned.isEmpty(); }, 5000));
+    EXPECT_EQ(warned, localizedFormat(u"$DroppedNotAComicOrPicture"_key, QDir::toNativeSeparators(notes)) + u'\n'
+                          + localizedFormat(u"$DroppedComicWithPictures"_key, QDir::toNativeSeparators(dropped)));
+    EXPECT_EQ(frame->document().comic()->pageAt(0)->children().size(), 1u) << "the picture was placed";
     EXPECT_TRUE(m_prompts->errors.isEmpty());
 }
 

@@ -2,6 +2,7 @@
 # SIGTERM while a dialog runs over a window (its own event loop, the window
 # its parent): the program writes its recovery set and ends cleanly, rather
 # than destroying the window, and the dialog with it, from inside that loop.
+# So it does during the report of a file that did not open at start-up.
 # Skipped (status 77) without xvfb-run and xdotool.
 set -u
 bin="$1"
@@ -42,6 +43,18 @@ wait $pid
 status=$?
 [ $status = 0 ] || fail "SIGTERM during a dialog ended the program with status $status"
 [ -n "$(find "$work/state/panelora/autosave" -name Recovery.plist 2>/dev/null)" ] || fail "no recovery set was written"
+
+# SIGTERM while the report of a command-line file that did not open is up:
+# that report comes before the event loop runs, and the program must still end.
+: >"$work/empty.comicdoc"
+"$work/panelora" "$work/empty.comicdoc" >"$work/log" 2>&1 &
+pid=$!
+timeout 60 xdotool search --sync --onlyvisible --name '^Panelora$' >/dev/null || fail "the report did not show"
+kill -TERM $pid
+timeout 60 sh -c "while kill -0 $pid 2>/dev/null; do sleep 0.2; done" || { kill -KILL $pid; fail "SIGTERM during the start-up report did not end the program"; }
+wait $pid
+status=$?
+[ $status = 0 ] || fail "SIGTERM during the start-up report ended the program with status $status"
 INNER
 chmod +x "$work/session.sh"
 xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$work"

@@ -858,6 +858,26 @@ TEST_F(FileFixture, AnUnreadablePictureDrawsThePlaceholderAndKeepsItsName)
     EXPECT_EQ(image.displayPicture(), picture.get());
 }
 
+// A picture the element names but its comic does not hold (a document that
+// lost one) is not drawn as an empty frame: the sign of a picture that
+// cannot be shown marks the gap, and the name stays for a later save.
+TEST(PictureWithout, AnElementWhosePictureIsMissingDrawsTheSign)
+{
+    CSImageElement image(Rect(0, 0, 64, 64));
+    image.renamePicture(QStringLiteral("gone.png"));
+    NSDictionary noPictures;
+    image.attachPictures(&noPictures);
+    ASSERT_EQ(image.picture(), nullptr);
+    auto context = drawOn(image, nullptr, 80, 80);
+    // The warning triangle's orange in the middle.
+    const quint32 middle = pixelAt(*context, 24, 45);
+    EXPECT_GT(qRed(middle), 200);
+    EXPECT_GT(qGreen(middle), 120);
+    EXPECT_LT(qBlue(middle), 80);
+    EXPECT_EQ(image.imageName(), QStringLiteral("gone.png"));
+    EXPECT_EQ(image.filterRunCount(), 0);
+}
+
 TEST(PictureWithout, AnElementWithoutPictureDrawsOnlyItsFrame)
 {
     CSImageElement image(Rect(10, 10, 40, 40));

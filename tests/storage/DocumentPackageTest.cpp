@@ -615,6 +615,71 @@ TEST_F(DocumentPackageTest, ADamagedFileOpensOnlyWhenTheUserAgrees)
     EXPECT_EQ(salvaged.comic()->pageCount(), 2);
 }
 
+// A damaged file is offered for salvage only when its comic data reads;
+// from anything else nothing usable comes, and it is refused at once with
+// what is wrong with it.
+TEST_F(DocumentPackageTest, ABadFileIsRefusedWithItsProblemAndAskedAboutOnlyWhenSomethingCanBeShown)
+{
+    auto document = makeDocument();
+    const QString good = place + QStringLiteral("/Comic.comicdoc");
+    ASSERT_TRUE(document->saveDocument(good));
+    const QByteArray bytes = readFile(good);
+    const auto file = [this](const char* name, const QByteArray& content) {
+        const QString path = place + u'/' + QLatin1String(name);
+        writeFile(path, content);
+        return path;
+    };
+    writeFile(place + QStringLiteral("/nocomic/readme.txt"), "no comic here");
+    const QString noComic = place + QStringLiteral("/nocomic.comicdoc");
+    ASSERT_TRUE(TarArchive::packFolder(place + QStringLiteral("/nocomic"), noComic));
+    const QString folder = place + QStringLiteral("/folder.comicdoc");
+    ASSERT_TRUE(QDir().mkpath(folder));
+
+    using Problem = DocumentPackage::OpenProblem;
+    struct Case
+    {
+        const char* what;
+        QString path;
+        bool answer;
+        Problem problem;
+        bool asked;
+    };
+    // The comic data is packed first: its bytes start after the signature and one header.
+    const int comicData = 8 + TarArchive::kBlockSize;
+    const Case cases[] = {
+        {"missing", place + QStringLiteral("/missing.comicdoc"), true, Problem::Missing, false},
+        {"a folder", folder, true, Problem::Folder, false},
+        {"zero bytes", file("empty.comicdoc", ""), true, Problem::Empty, false},
+        {"the signature only", file("signature.comicdoc", bytes.left(8)), true, Problem::NotADocument, false},
+        {"cut in the first header", file("header.comicdoc", bytes.left(300)), true, Problem::NotADocument, false},
+        {"a picture", file("picture.comicdoc", readFile(red)), true, Problem::NotADocument, false},
+        {"text", file("text.comicdoc", "not a comic\n"), true, Problem::NotADocument, false},
+        {"cut in the comic data", file("cutdata.comicdoc", bytes.left(comicData + 40)), true, Problem::NoComicData, false},
+        {"a package without comic data", noComic, true, Problem::NoComicData, false},
+        {"cut in the pictures, declined", file("cut.comicdoc", bytes.left(bytes.size() - 1024 - 600)), false,
+         Problem::Damaged, true},
+        {"cut in the pictures, taken", place + QStringLiteral("/cut.comicdoc"), true, Problem::None, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentPackage open(*root);
+        int asked = 0;
+        const bool opened = open.openDocument(c.path, [&] { ++asked; return c.answer; });
+        EXPECT_EQ(open.lastOpenProblem(), c.problem) << open.lastError().toStdString();
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(opened, c.problem == Problem::None);
+        EXPECT_EQ(open.comic() != nullptr, opened);
+        if (opened)
+            EXPECT_EQ(open.comic()->pageCount(), 2);
+        else
+            EXPECT_FALSE(open.lastError().isEmpty());
+        // Without a question the problem is the same, and a damaged file is refused.
+        DocumentPackage unasked(*root);
+        EXPECT_FALSE(unasked.openDocument(c.path));
+        EXPECT_EQ(unasked.lastOpenProblem(), c.problem == Problem::None ? Problem::Damaged : c.problem);
+    }
+}
+
 // A working folder that takes no more (a full disk) is not the document's
 // damage: no question, no salvage, the file and reason in the error, and the
 // open document stays.

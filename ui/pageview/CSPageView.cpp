@@ -12,6 +12,7 @@
 #include "CSSpeechElement.h"
 #include "CSTail.h"
 #include "CUndoManager.h"
+#include "DocumentPackage.h"
 #include "GraphicsPen.h"
 #include "NSBezierPath.h"
 #include "NotificationNames.h"
@@ -31,6 +32,7 @@
 #include "editors/EditorFactory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeData>
@@ -1852,9 +1854,17 @@ void CSPageView::dropFiles(const QList<QUrl>& urls, Point point, bool replace)
 {
     CSElement* panel = panelAt(point);
     QStringList failed;
+    // Files dropped beside pictures that the page cannot take: the window
+    // sees nothing of this drop, so they are named here.
+    QStringList others;
     for (const QString& path : DragForms::localRegularFiles(urls)) {
-        if (!PAImage::isSupportedPictureFile(path))
+        if (!PAImage::isSupportedPictureFile(path)) {
+            const QString name = QDir::toNativeSeparators(path);
+            others.append(DocumentPackage::isDocumentPath(path)
+                              ? localizedFormat(u"$DroppedComicWithPictures"_key, name)
+                              : localizedFormat(u"$DroppedNotAComicOrPicture"_key, name));
             continue;
+        }
         RefPtr<PAImage> picture(new PAImage(path, true));
         if (!PAImage::ok(picture->loadFromFile(path))) {
             failed.append(QFileInfo(path).fileName());
@@ -1869,13 +1879,23 @@ void CSPageView::dropFiles(const QList<QUrl>& urls, Point point, bool replace)
         replace = false;
     }
     m_delegate->closeTray();
+    QStringList sections;
     if (!failed.isEmpty()) {
         QStringList named = failed.mid(0, kMaxNamedFailures);
         QString text = localizedString(u"$PicturesNotOpened"_key) + QLatin1Char('\n') + named.join(QLatin1Char('\n'));
         if (failed.size() > kMaxNamedFailures)
             text += QLatin1Char('\n') + localizedFormat(u"$PicturesNotOpenedMore"_key, failed.size() - kMaxNamedFailures);
-        QMessageBox::warning(this, localizedString(u"$PicturesNotAdded"_key), text);
+        sections.append(text);
     }
+    if (!others.isEmpty()) {
+        QString text = others.mid(0, kMaxNamedFailures).join(QLatin1Char('\n'));
+        if (others.size() > kMaxNamedFailures)
+            text += QLatin1Char('\n') + localizedFormat(u"$PicturesNotOpenedMore"_key, others.size() - kMaxNamedFailures);
+        sections.append(text);
+    }
+    const QString message = sections.join(QStringLiteral("\n\n"));
+    if (!message.isEmpty())
+        QMessageBox::warning(this, localizedString(u"$PicturesNotAdded"_key), message);
 }
 
 void CSPageView::placePicture(PAImage* picture, CSElement* panel, Point point, bool replace)
