@@ -48,7 +48,8 @@ public:
 
     void addDocument(AutosaveDocument* document);
     bool hasDocument(AutosaveDocument* document) const { return m_documents.contains(document); }
-    // The document was saved: its set (and a recovered one) is no longer needed.
+    // The document was saved, or reverted to its file: its set (and a
+    // recovered one) is no longer needed.
     void documentSaved(AutosaveDocument* document);
     // The document closes: its sets go and it is forgotten.
     void documentClosed(AutosaveDocument* document);

@@ -1,6 +1,7 @@
 #include "CMainFrame.h"
 
 #include "AppCommands.h"
+#include "AutosaveManager.h"
 #include "CPaneloraApp.h"
 #include "output/OutputCommands.h"
 #include "CPaneloraDoc.h"
@@ -350,7 +351,13 @@ bool CMainFrame::revert()
         return false;
     if (!m_app.prompts().askRevert(this, documentTitle()))
         return false;
-    return loadFile(path);
+    if (!loadFile(path))
+        return false;
+    // The document is its file again: after a crash, the discarded changes
+    // must not be offered for recovery.
+    if (AutosaveManager* autosave = m_app.autosave())
+        autosave->documentSaved(this);
+    return true;
 }
 
 bool CMainFrame::queryClose()

@@ -296,6 +296,29 @@ TEST_F(SessionEnd, WithoutInteractionEveryModifiedDocumentIsAutosavedAndNothingI
     QDir(QFileInfo(set).path()).removeRecursively();
 }
 
+// --- Autosave beside the window's own commands -----------------------------------
+
+using AutosavedWindows = SessionEnd;
+
+TEST_F(AutosavedWindows, RevertTakesTheSetOfTheDiscardedChangesAway)
+{
+    const QString file = makeDocument(QStringLiteral("reverted.comicdoc"), 2);
+    CMainFrame* frame = m_app->openDocumentFile(file);
+    ASSERT_NE(frame, nullptr);
+    edit(frame);
+    EXPECT_EQ(m_app->autosave()->autosaveAll(), 0);
+    ASSERT_TRUE(hasSet(frame));
+
+    m_prompts->revertAnswer = true;
+    ASSERT_TRUE(frame->revert());
+    EXPECT_FALSE(hasSet(frame)) << "a crash now must not offer what the user threw away";
+
+    // Later edits are autosaved again as usual.
+    edit(frame);
+    EXPECT_EQ(m_app->autosave()->autosaveAll(), 0);
+    EXPECT_TRUE(hasSet(frame));
+}
+
 TEST_F(SessionEnd, WithInteractionTheWindowsCloseAsAtExitAndCancelKeepsTheSession)
 {
     using A = UserPrompts::SaveAnswer;
