@@ -4,9 +4,11 @@
 #include "Resources.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -96,11 +98,16 @@ int CRecoveryDialog::offer(const QList<RecoverySet>& sets, QWidget* parent, cons
         return 0;
     CRecoveryDialog dialog(sets, parent);
     dialog.exec();
-    return carryOut(dialog.choice(), sets, open, manager);
+    QStringList notRecovered;
+    const int recovered = carryOut(dialog.choice(), sets, open, manager, &notRecovered);
+    if (!notRecovered.isEmpty())
+        QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(),
+                             localizedFormat(u"$RecoveryFailed"_key, QLocale().createSeparatedList(notRecovered)));
+    return recovered;
 }
 
 int CRecoveryDialog::carryOut(Choice choice, const QList<RecoverySet>& sets, const SetOpener& open,
-                              AutosaveManager& manager)
+                              AutosaveManager& manager, QStringList* notRecovered)
 {
     int recovered = 0;
     for (const RecoverySet& set : sets) {
@@ -110,6 +117,8 @@ int CRecoveryDialog::carryOut(Choice choice, const QList<RecoverySet>& sets, con
             if (AutosaveDocument* document = open(set)) {
                 manager.adoptRecoveredSet(document, set.folder);
                 ++recovered;
+            } else if (notRecovered) {
+                notRecovered->append(set.title);
             }
         }
     }

@@ -31,10 +31,13 @@ public:
     // The start-up offer: nothing without sets; otherwise the dialog, then
     // the choice carried out. A recovered set stays until its document has
     // been autosaved anew, saved or closed; one that fails to open stays for
-    // the next start. Returns how many documents were recovered.
+    // the next start, and the user is told which did not open. Returns how
+    // many documents were recovered.
     static int offer(const QList<RecoverySet>& sets, QWidget* parent, const SetOpener& open, AutosaveManager& manager);
-    // The choice carried out without asking (the dialog's answer, or tests).
-    static int carryOut(Choice choice, const QList<RecoverySet>& sets, const SetOpener& open, AutosaveManager& manager);
+    // The choice carried out without asking (the dialog's answer, or tests);
+    // the titles of the sets Recover could not open go to notRecovered.
+    static int carryOut(Choice choice, const QList<RecoverySet>& sets, const SetOpener& open, AutosaveManager& manager,
+                        QStringList* notRecovered = nullptr);
 
     Choice choice() const { return m_choice; }
     // The sets Recover opens: every set that is not damaged.

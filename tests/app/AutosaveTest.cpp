@@ -584,14 +584,26 @@ TEST_F(RecoveryTest, TheOfferAsksOnlyWhenThereIsSomethingToRecover)
     EXPECT_EQ(CRecoveryDialog::offer({}, nullptr, open, *m_manager), 0);
 
     const QString set = makeSet(QStringLiteral("dead"), QStringLiteral("One"));
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<CRecoveryDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->recoverButton()->click();
+    // Recover is pressed; the set does not open and the user is told so.
+    QString told;
+    QTimer answer;
+    answer.setInterval(10);
+    QObject::connect(&answer, &QTimer::timeout, [&answer, &told] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<CRecoveryDialog*>(modal); dialog && dialog->isVisible()) {
+            dialog->recoverButton()->click();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            told = box->text();
+            box->accept();
+            answer.stop();
+        }
     });
+    answer.start();
     EXPECT_EQ(CRecoveryDialog::offer(RecoverySets::find(m_folder, {}), nullptr, open, *m_manager), 0);
+    answer.stop();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(QFileInfo::exists(set)) << "a set that did not open stays for the next start";
+    EXPECT_EQ(told, localizedFormat(u"$RecoveryFailed"_key, QStringLiteral("One")));
 }
 
 } // namespace
