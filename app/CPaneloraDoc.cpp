@@ -129,7 +129,7 @@ QString CPaneloraDoc::damageText() const
         lines << localizedFormat(u"$PartlyReadElements"_key, comic->unreadElementCount());
     if (comic->stylesheetUnread())
         lines << localizedString(u"$PartlyReadStylesheet"_key);
-    QStringList missing = m_package->missingPictures();
+    QStringList missing = comic->missingPictureNames();
     if (!missing.isEmpty()) {
         constexpr int kNamed = 5;
         if (missing.size() > kNamed) {

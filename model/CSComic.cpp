@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 float CSComic::paperLength(float value)
 {
@@ -376,6 +377,20 @@ bool CSComic::usesPicture(const QString& name) const
 {
     return std::any_of(m_pages.begin(), m_pages.end(),
                        [&name](const CSPage* page) { return page->usesPicture(name); });
+}
+
+QStringList CSComic::missingPictureNames() const
+{
+    std::vector<CSElement*> all;
+    for (CSPage* page : m_pages)
+        collectElements(page, all);
+    std::set<QString> missing;
+    for (const CSElement* element : all) {
+        const QString name = element->pictureName();
+        if (!name.isEmpty() && !pictureNamed(name))
+            missing.insert(name);
+    }
+    return QStringList(missing.begin(), missing.end());
 }
 
 void CSComic::attachPictures()

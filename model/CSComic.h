@@ -126,6 +126,9 @@ public:
     // The pictures of the table not yet stored in the package.
     std::vector<PAImage*> picturesToStore() const;
     bool usesPicture(const QString& name) const;
+    // The pictures the pages name that the table does not hold (a package
+    // that lost them), sorted.
+    QStringList missingPictureNames() const;
     // Hands the table to every page, which resolves pictures by name.
     void attachPictures();
 

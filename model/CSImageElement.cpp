@@ -269,6 +269,17 @@ void CSImageElement::stylesheetChanged(const CSStylesheet* stylesheet)
     CSElement::stylesheetChanged(stylesheet);
 }
 
+namespace {
+
+// Stands in for a picture that cannot be shown: one that does not decode, or
+// one the comic names but does not hold.
+PAImage* pictureNotShownSign()
+{
+    return PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic);
+}
+
+} // namespace
+
 // --- The picture ----------------------------------------------------------------
 
 void CSImageElement::resolveDisplayPicture()
@@ -279,7 +290,7 @@ void CSImageElement::resolveDisplayPicture()
         return;
     }
     const bool decoded = PAImage::ok(m_source->reload()) && m_source->isLoaded();
-    m_display = decoded ? m_source.get() : PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic);
+    m_display = decoded ? m_source.get() : pictureNotShownSign();
     m_pictureRect = Rect(0.0f, 0.0f, float(m_display->width()), float(m_display->height()));
 }
 
@@ -794,7 +805,7 @@ void CSImageElement::draw(const CSStylesheet* stylesheet, bool highResolution, f
         // A picture the comic names but does not hold (a document missing
         // one of its pictures) shows the sign of one that does not decode,
         // so that the gap is seen rather than taken for an empty frame.
-        if (PAImage* sign = PAImage::resourcePicture(u"exclamation_mark_unsupported_format.png"_pic)) {
+        if (PAImage* sign = pictureNotShownSign()) {
             if (!IsPrinting())
                 context->SetInterpolationMode(kHighQualityInterpolation);
             context->DrawImage(*sign, integralRect(frame()));

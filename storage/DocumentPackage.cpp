@@ -2,7 +2,6 @@
 
 #include "AtomicFileWriter.h"
 #include "CSComic.h"
-#include "CSElement.h"
 #include "CSPage.h"
 #include "PAImage.h"
 #include "SoundPlayer.h"
@@ -233,7 +232,8 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     const QString comicData = fresh + u'/' + QLatin1String(kComicDataName);
     // What a damaged file offers is known before the user is asked: a file
     // whose comic data does not read has nothing to show.
-    std::unique_ptr<CSComic, void (*)(CSComic*)> salvaged(nullptr, CSComic::destroy);
+    using OwnedComic = std::unique_ptr<CSComic, void (*)(CSComic*)>;
+    OwnedComic salvaged(nullptr, CSComic::destroy);
     bool declined = false;
     DamagedFileQuestion askWhenUsable;
     if (askWhenDamaged) {
@@ -254,7 +254,7 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
         // Asked nothing: whether there was something to take is told all the same.
         const bool salvageable = declined
             || (failure.isDamage() && !askWhenDamaged && holdsComicData
-                && std::unique_ptr<CSComic, void (*)(CSComic*)>(CSComic::comicFromFile(comicData), CSComic::destroy));
+                && OwnedComic(CSComic::comicFromFile(comicData), CSComic::destroy));
         removeFolderTree(fresh);
         if (failure.isDamage()) {
             if (salvageable)
@@ -281,26 +281,6 @@ bool DocumentPackage::openDocument(const QString& path, const DamagedFileQuestio
     m_modified = false;
     m_filePath = path;
     return true;
-}
-
-QStringList DocumentPackage::missingPictures() const
-{
-    std::set<QString> missing;
-    if (!m_comic)
-        return {};
-    std::vector<const CSElement*> pending;
-    for (int index = 0; index < m_comic->pageCount(); ++index)
-        pending.push_back(m_comic->pageAt(index));
-    while (!pending.empty()) {
-        const CSElement* element = pending.back();
-        pending.pop_back();
-        const QString name = element->pictureName();
-        if (!name.isEmpty() && !m_comic->pictureNamed(name))
-            missing.insert(name);
-        for (const CSElement* child : element->children())
-            pending.push_back(child);
-    }
-    return QStringList(missing.begin(), missing.end());
 }
 
 void DocumentPackage::addPicturesFromFolder(CSComic& comic, const QString& folder, bool storedInPackage)

@@ -117,9 +117,6 @@ public:
         CannotUnpack,
     };
     OpenProblem lastOpenProblem() const { return m_openProblem; }
-    // The pictures the pages name that the comic does not hold (a package
-    // that lost them), sorted.
-    QStringList missingPictures() const;
 
     // --- Opening and saving -------------------------------------------------
     // Whether opening leaves the page thumbnails in the document file rather

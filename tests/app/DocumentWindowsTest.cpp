@@ -741,7 +741,6 @@ TEST_F(DocumentWindows, ADocumentDroppedOntoThePageOpens)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(dropped)});
     ASSERT_TRUE(dropOnPage(frame, point, data));
-    // QTRY_* failures go to QTest's log, not to the test's result.
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_app->windows().size() == 2; }, 5000));
     EXPECT_EQ(m_app->windows().constLast()->document().filePath(), dropped);
     EXPECT_TRUE(frame->document().comic()->pageAt(0)->children().empty());
