@@ -34,4 +34,7 @@ status=$?
 test $status = 0 || { echo "SIGTERM ended the first with status $status"; cat "$work/first.log"; exit 1; }
 INNER
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work"
+# -noreset: by default the server resets when its last client leaves (a
+# probe that runs before the programs have connected), refusing whoever
+# connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$bin" "$work"

@@ -66,4 +66,7 @@ wait $pid
 test -z "$(find "$work/state/panelora/autosave" -mindepth 1 2>/dev/null)" || fail "a clean exit left $(find "$work/state/panelora/autosave" -mindepth 1)"
 INNER
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work"
+# -noreset: by default the server resets when its last client leaves (a
+# probe that runs before the programs have connected), refusing whoever
+# connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$bin" "$work"

@@ -57,4 +57,7 @@ status=$?
 [ $status = 0 ] || fail "SIGTERM during the start-up report ended the program with status $status"
 INNER
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$work"
+# -noreset: by default the server resets when its last client leaves (a
+# probe that runs before the programs have connected), refusing whoever
+# connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$work"

@@ -190,4 +190,7 @@ until_true "! kill -0 $pid_b 2>/dev/null" || fail "B did not end"
 INNER
 chmod +x "$work/session.sh"
 convert -size 120x80 gradient:orange-blue "$work/picture.png" || exit 1
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work" "$shots" "$offer"
+# -noreset: by default the server resets when its last client leaves (a
+# probe that runs before the programs have connected), refusing whoever
+# connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$bin" "$work" "$shots" "$offer"

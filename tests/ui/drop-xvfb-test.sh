@@ -106,7 +106,10 @@ kill -TERM $program; wait $program
 test -f "$work/photos/dropped photo.png" || fail "the dropped file went"
 INNER
 chmod +x "$work/session.sh"
-xvfb-run -a -s "-screen 0 1280x900x24" "$work/session.sh" "$bin" "$work" "$shots" || exit 1
+# -noreset: by default the server resets when its last client leaves (a
+# probe that runs before the programs have connected), refusing whoever
+# connects meanwhile.
+xvfb-run -a -s "-screen 0 1280x900x24 -noreset" "$work/session.sh" "$bin" "$work" "$shots" || exit 1
 
 # At each zoom the first page's panel shows the photograph, under a name of
 # the package's own, and the newest balloon stands below it, as far as the

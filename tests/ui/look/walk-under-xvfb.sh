@@ -202,6 +202,6 @@ for run in $runs; do
     # e.g. 1280x900 at scale 2 for a small high-density screen).
     screen="${LOOK_SCREEN:-$((1280 * scale))x$((900 * scale))}"
     echo "$language at scale $scale on $screen"
-    QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${screen}x24" \
+    QT_SCALE_FACTOR="$scale" xvfb-run -a -s "-screen 0 ${screen}x24 -noreset" \
         "$work/session.sh" "$prog" "$work" "$out/$language-${scale}x" "$language" "$full" "$source_resources"
 done
